@@ -81,6 +81,8 @@ std::vector<uint8_t> UnpackSymbols(const uint8_t* bytes, size_t count) {
 
 std::vector<uint8_t> UnpackValues(const uint8_t* bytes, size_t count, int bits) {
   std::vector<uint8_t> values(count);
+  // A plane with no values has no bytes either: its pointer may be null.
+  if (count == 0) return values;
   if (bits == 8) {
     std::memcpy(values.data(), bytes, count);
     return values;

@@ -109,6 +109,9 @@ TEST(ImageDecoder, StreamUnpacking) {
   DecodeCoefficientRuns({0, 2, 1, 1, 3}, {3, 3, 2}, 2, out, 16);
   const int32_t expected[] = {0, 3, 0, 0, 0, 0, 0, 0, 0, 0, -2, 99, 99, 99, 99, 99};
   EXPECT_TRUE(std::equal(out, out + 16, expected));
+  // A plane without values has no value bytes at all: nothing is read, not even from null.
+  EXPECT_TRUE(UnpackValues(nullptr, 0, 8).empty());
+  EXPECT_TRUE(UnpackValues(nullptr, 0, 3).empty());
   // A run longer than the plane stops at its end.
   std::fill(out, out + 16, 99);
   DecodeCoefficientRuns({1, 3, 2}, {255, 7}, 8, out, 16);
@@ -172,6 +175,14 @@ TEST(ImageDecoder, HostileHeadersAreRefusedBeforeDecoding) {
   }
   std::vector<uint8_t> pixels;
   std::string error;
+  // Only zero symbols and no values at all: a flat black picture, not a read from nowhere.
+  ImageFile flat = GreyExample();
+  flat.header.symbolCount = {1, 0, 0};
+  flat.header.valueCount = {0, 0, 0};
+  flat.symbolBytes = {{0x00}};
+  flat.valueBytes = {{}};
+  ASSERT_TRUE(Decode(flat.Bytes(), pixels, error)) << error;
+  EXPECT_EQ(pixels, std::vector<uint8_t>(64, 0));
   EXPECT_FALSE(Decode({}, pixels, error));
   const auto bytes = GreyExample().Bytes();
   EXPECT_FALSE(Decode({bytes.begin(), bytes.begin() + 20}, pixels, error));
