@@ -139,10 +139,11 @@ TEST(TimelineText, DecompiledTextCompilesToTheSameBytes) {
   const std::vector<uint8_t> first = CompileOrFail(kTimeline);
   Sequence parsed;
   ASSERT_TRUE(ParseSequence(parsed, first.data(), static_cast<int32_t>(first.size()), "first"));
-  const std::string text = DecompileTimeline(parsed);
+  const std::string text = DecompileOrFail(first);
   Sequence again = ParseOrFail(text);
-  EXPECT_EQ(DecompileTimeline(again), text);
+  EXPECT_EQ(DecompileOrFail(CompileOrFail(text)), text);
   const std::vector<uint8_t> second = CompileOrFail(text);
+  EXPECT_EQ(second, first);
   Sequence reparsed;
   ASSERT_TRUE(ParseSequence(reparsed, second.data(), static_cast<int32_t>(second.size()), "second"));
   EXPECT_EQ(reparsed.layers[0].effects[0].params[1].track.keys[2].time, 121);
