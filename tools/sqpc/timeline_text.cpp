@@ -275,7 +275,8 @@ Timeline ReadTimeline(SqpReader& r) {
                          std::to_string(timeline.layers.size()) + " of " + std::to_string(layerCount) +
                          " layers are complete");
   } else if (r.bytes.Remaining() > 0) {
-    r.Problem(r.bytes.position, std::to_string(r.bytes.Remaining()) + " bytes after the last layer");
+    const size_t rest = r.bytes.Remaining();
+    r.Problem(r.bytes.position, std::to_string(rest) + (rest == 1 ? " byte" : " bytes") + " after the last layer");
   }
   return timeline;
 }

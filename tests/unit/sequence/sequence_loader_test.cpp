@@ -154,7 +154,12 @@ TEST(TimelineText, MistakesNameTheLine) {
     const char* text;
     int line;
   } cases[] = {{"layer\n  depth 300\n", 2}, {"X = 1\n", 1}, {"layer\n effect A B\n P = linear\n", 3},
-               {"frobnicate\n", 1},        {"layer\n effect A B\n P = \"open\n", 3}};
+               {"frobnicate\n", 1},        {"layer\n effect A B\n P = \"open\n", 3},
+               // Escapes give bytes, but not one that would end the line in the file.
+               {"layer\n effect A B\n P = \"\\q\"\n", 3}, {"layer\n effect A B\n P = \"\\x0d\"\n", 3},
+               {"layer\n effect A B\n P = \"\\x4\"\n", 3},  {"layer\n effect A B\n P = nan(0x1)\n", 3},
+               {"layer\n effect A B\n P = infinity\n", 3},
+               {"layer\n effect A B\n P = linear 0:1 1:2 keycount 1\n", 3}, {"layer\n enabled 256\n", 2}};
   for (const auto& c : cases) {
     std::vector<uint8_t> bytes;
     TimelineError error;
