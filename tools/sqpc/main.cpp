@@ -77,9 +77,11 @@ int main(int argc, char** argv) {
     std::vector<std::string> problems;
     const std::string text =
         DecompileTimeline(reinterpret_cast<const uint8_t*>(input.data()), input.size(), problems);
-    for (const std::string& problem : problems) std::fprintf(stderr, "%s: %s\n", argv[2], problem.c_str());
+    for (const std::string& problem : problems)
+      std::fprintf(stderr, "%s: %s\n", argv[2], problem.c_str());
     if (!problems.empty())
-      std::fprintf(stderr, "sqpc: the text of %s does not compile back to the same bytes\n", argv[2]);
+      std::fprintf(stderr, "sqpc: the text of %s does not compile back to the same bytes\n",
+                   argv[2]);
     bool written = true;
     if (argc == 3) {
       std::fwrite(text.data(), 1, text.size(), stdout);

@@ -146,6 +146,30 @@ void WriteTimeline(const Timeline& timeline, std::vector<uint8_t>& bytes) {
   }
 }
 
+// ---------------------------------------------------------------- texts
+
+char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+// Quoted text. Escapes give a byte as it stands: \" \\ and \xHH. upperCased: the compiler
+// upper-cases the plain letters of this text, so lower-case ones are written as escapes.
+std::string Quote(const std::string& text, bool upperCased) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < ' ' || byte >= 0x7F || (upperCased && UpperChar(c) != c)) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
 // ---------------------------------------------------------------- binary reader
 
 // Reads the fields where the engine's loader finds them, but keeps them as they stand: whole
@@ -171,14 +195,21 @@ struct SqpReader {
       if (!bytes.Has(1)) break;
       const size_t at = bytes.position;
       const int after = bytes.U8();
-      if (after != '\n') Problem(at, "a line ends with CR and byte " + std::to_string(after) + ", not CR LF");
+      if (after != '\n')
+        Problem(at, "a line ends with CR and byte " + std::to_string(after) + ", not CR LF");
       return line;
     }
     bytes.exhausted = true;
     return line;
   }
 
-  void SkippedLine(const char* expected, const char* what);
+  void SkippedLine(const char* expected, const char* what) {
+    const size_t at = bytes.position;
+    const std::string line = Line();
+    if (line != expected)
+      Problem(at,
+              std::string(what) + " is " + Quote(line, false) + ", not " + Quote(expected, false));
+  }
   void SkippedDouble(const char* what) {
     const size_t at = bytes.position;
     const double value = bytes.F64();
@@ -193,14 +224,6 @@ struct SqpReader {
     if (bytes.U8() != 0) Problem(at, std::string(what) + " is not 0");
   }
 };
-
-std::string Quote(const std::string& text, bool upperCased);
-
-void SqpReader::SkippedLine(const char* expected, const char* what) {
-  const size_t at = bytes.position;
-  const std::string line = Line();
-  if (line != expected) Problem(at, std::string(what) + " is " + Quote(line, false) + ", not " + Quote(expected, false));
-}
 
 Param ReadParam(SqpReader& r) {
   Param p;
@@ -241,7 +264,8 @@ Layer ReadLayer(SqpReader& r) {
     effect.command = r.Line();
     effect.subCommand = r.Line();
     const int paramCount = r.bytes.U8();
-    for (int p = 0; p < paramCount && !r.bytes.exhausted; ++p) effect.params.push_back(ReadParam(r));
+    for (int p = 0; p < paramCount && !r.bytes.exhausted; ++p)
+      effect.params.push_back(ReadParam(r));
   }
   return layer;
 }
@@ -258,32 +282,35 @@ Timeline ReadTimeline(SqpReader& r) {
   timeline.name = r.Line();
   const size_t markCountAt = r.bytes.position;
   const int32_t markCount = r.bytes.I32();
-  if (markCount < 0) r.Problem(markCountAt, "the mark count " + std::to_string(markCount) + " is negative");
+  if (markCount < 0)
+    r.Problem(markCountAt, "the mark count " + std::to_string(markCount) + " is negative");
   for (int32_t m = 0; m < markCount && r.bytes.Has(8); ++m) timeline.marks.push_back(r.bytes.F64());
-  if (markCount > 0 && timeline.marks.size() < static_cast<size_t>(markCount)) r.bytes.exhausted = true;
+  if (markCount > 0 && timeline.marks.size() < static_cast<size_t>(markCount))
+    r.bytes.exhausted = true;
   r.SkippedInt("the number after the marks");
   const size_t layerCountAt = r.bytes.position;
   const int32_t layerCount = r.bytes.I32();
-  if (layerCount < 0) r.Problem(layerCountAt, "the layer count " + std::to_string(layerCount) + " is negative");
+  if (layerCount < 0)
+    r.Problem(layerCountAt, "the layer count " + std::to_string(layerCount) + " is negative");
   for (int32_t l = 0; l < layerCount && !r.bytes.exhausted; ++l) {
     Layer layer = ReadLayer(r);
-    if (r.bytes.exhausted) break;  // as in the engine, a layer cut by the end of the data is dropped
+    if (r.bytes.exhausted)
+      break;  // as in the engine, a layer cut by the end of the data is dropped
     timeline.layers.push_back(std::move(layer));
   }
   if (r.bytes.exhausted) {
     r.problems.push_back("byte " + std::to_string(r.bytes.size) + ": the data ends early; " +
-                         std::to_string(timeline.layers.size()) + " of " + std::to_string(layerCount) +
-                         " layers are complete");
+                         std::to_string(timeline.layers.size()) + " of " +
+                         std::to_string(layerCount) + " layers are complete");
   } else if (r.bytes.Remaining() > 0) {
     const size_t rest = r.bytes.Remaining();
-    r.Problem(r.bytes.position, std::to_string(rest) + (rest == 1 ? " byte" : " bytes") + " after the last layer");
+    r.Problem(r.bytes.position,
+              std::to_string(rest) + (rest == 1 ? " byte" : " bytes") + " after the last layer");
   }
   return timeline;
 }
 
 // ---------------------------------------------------------------- numbers and words in text
-
-char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 std::string Upper(std::string text) {
   for (char& c : text) c = UpperChar(c);
@@ -321,7 +348,8 @@ double Number(const std::string& word) {
     const char* first = word.data() + 6;
     const char* last = word.data() + word.size() - 1;
     const auto result = std::from_chars(first, last, bits, 16);
-    if (result.ec == std::errc() && result.ptr == last && std::isnan(FromBits(bits))) return FromBits(bits);
+    if (result.ec == std::errc() && result.ptr == last && std::isnan(FromBits(bits)))
+      return FromBits(bits);
     throw ParseFailure{"\"" + word + "\" is not the bits of a NaN"};
   }
   char* end = nullptr;
@@ -337,26 +365,6 @@ int Integer(const std::string& word, int low, int high) {
     throw ParseFailure{"\"" + word + "\" must be a whole number from " + std::to_string(low) +
                        " to " + std::to_string(high)};
   return static_cast<int>(value);
-}
-
-// Quoted text. Escapes give a byte as it stands: \" \\ and \xHH. upperCased: the compiler
-// upper-cases the plain letters of this text, so lower-case ones are written as escapes.
-std::string Quote(const std::string& text, bool upperCased) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < ' ' || byte >= 0x7F || (upperCased && UpperChar(c) != c)) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
 }
 
 // A name (command, sub-command, parameter) bare when it reads back as itself, else quoted.
@@ -398,7 +406,8 @@ bool QuotedWord(const std::string& line, size_t& i, Tokens& tokens, std::string&
     if (kind == '"' || kind == '\\') {
       c = kind;
       i += 1;
-    } else if (kind == 'x' && i + 3 < line.size() && HexDigit(line[i + 2]) >= 0 && HexDigit(line[i + 3]) >= 0) {
+    } else if (kind == 'x' && i + 3 < line.size() && HexDigit(line[i + 2]) >= 0 &&
+               HexDigit(line[i + 3]) >= 0) {
       c = static_cast<char>(HexDigit(line[i + 2]) * 16 + HexDigit(line[i + 3]));
       i += 3;
     } else {
@@ -558,7 +567,8 @@ void ParseLine(const Tokens& t, Timeline& timeline) {
   } else if (word == "effect") {
     if (layer == nullptr) throw ParseFailure{"an effect outside a layer"};
     if (layer->effects.size() == 255) throw ParseFailure{"a layer holds at most 255 effects"};
-    layer->effects.push_back(Effect{t.upper[argument(1)], t.words.size() > 2 ? t.upper[2] : "", {}});
+    layer->effects.push_back(
+        Effect{t.upper[argument(1)], t.words.size() > 2 ? t.upper[2] : "", {}});
   } else {
     throw ParseFailure{"unknown word \"" + word + "\""};
   }
@@ -670,7 +680,8 @@ bool CompileTimeline(const std::string& text, std::vector<uint8_t>& bytes, Timel
   return true;
 }
 
-std::string DecompileTimeline(const uint8_t* data, size_t size, std::vector<std::string>& problems) {
+std::string DecompileTimeline(const uint8_t* data, size_t size,
+                              std::vector<std::string>& problems) {
   problems.clear();
   SqpReader reader{ByteReader(data, size), problems};
   return WriteText(ReadTimeline(reader));

@@ -28,7 +28,8 @@ void ExpectRoundTrip(const std::vector<uint8_t>& bytes, const std::string& what)
   std::vector<uint8_t> again;
   TimelineError error;
   ASSERT_TRUE(CompileTimeline(text, again, error))
-      << what << ": line " << error.line << ": " << error.message << "\n" << text;
+      << what << ": line " << error.line << ": " << error.message << "\n"
+      << text;
   EXPECT_EQ(FirstDifference(bytes, again), -1) << what << "\n" << text;
 }
 
@@ -42,7 +43,8 @@ struct RandomTimeline {
   int Below(int n) { return static_cast<int>(random() % static_cast<uint64_t>(n)); }
   void Byte(int value) { bytes.push_back(static_cast<uint8_t>(value)); }
   void Int(int32_t value) {
-    for (int i = 0; i < 4; ++i) Byte(static_cast<int>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF));
+    for (int i = 0; i < 4; ++i)
+      Byte(static_cast<int>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF));
   }
   void Double(double value) {
     uint64_t bits;
@@ -57,34 +59,39 @@ struct RandomTimeline {
 
   double Number() {
     const double kSpecial[] = {std::numeric_limits<double>::infinity(),
-                                   -std::numeric_limits<double>::infinity(),
-                                   std::numeric_limits<double>::quiet_NaN(),
-                                   -std::numeric_limits<double>::quiet_NaN(),
-                                   -0.0,
-                                   1e30,
-                                   -1e30,
-                                   std::numeric_limits<double>::denorm_min(),
-                                   std::numeric_limits<double>::max(),
-                                   534.599999,
-                                   kKeyListEndFraction,
-                                   std::nextafter(kKeyListEndFraction, 1.0)};
+                               -std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN(),
+                               -std::numeric_limits<double>::quiet_NaN(),
+                               -0.0,
+                               1e30,
+                               -1e30,
+                               std::numeric_limits<double>::denorm_min(),
+                               std::numeric_limits<double>::max(),
+                               534.599999,
+                               kKeyListEndFraction,
+                               std::nextafter(kKeyListEndFraction, 1.0)};
     switch (Below(4)) {
-      case 0: return Below(4001) / 1000.0 - 2;  // decimals as an author writes them
-      case 1: return kSpecial[Below(static_cast<int>(std::size(kSpecial)))];
+      case 0:
+        return Below(4001) / 1000.0 - 2;  // decimals as an author writes them
+      case 1:
+        return kSpecial[Below(static_cast<int>(std::size(kSpecial)))];
       case 2: {
         const uint64_t bits = random();
         double value;
         std::memcpy(&value, &bits, sizeof value);
         return value;
       }
-      default: return static_cast<double>(Below(1 << 20)) / 60;  // times of whole frames and others
+      default:
+        return static_cast<double>(Below(1 << 20)) / 60;  // times of whole frames and others
     }
   }
 
   std::string Text() {
     switch (Below(4)) {
-      case 0: return "";
-      case 1: return "NAME";
+      case 0:
+        return "";
+      case 1:
+        return "NAME";
       default: {
         std::string text(static_cast<size_t>(Below(Below(8) == 0 ? 300 : 12)), ' ');
         for (char& c : text) {
@@ -112,7 +119,8 @@ struct RandomTimeline {
   }
 
   void Param() {
-    constexpr int kModes[] = {kParamConstant, kParamLinearKeys, kParamSplineKeys, kParamSine, kParamSpectrum};
+    constexpr int kModes[] = {kParamConstant, kParamLinearKeys, kParamSplineKeys, kParamSine,
+                              kParamSpectrum};
     Line(Text());
     Byte(Below(4) == 0 ? Below(256) : kModes[Below(5)]);
     for (int field = 0; field < 5; ++field) Double(Below(2) == 0 ? 0 : Number());
@@ -176,7 +184,8 @@ TEST(TimelineRoundTrip, GeneratedFiles) {
     const std::vector<uint8_t> bytes = generator.File();
     Sequence engine;
     // The engine reads each generated file to its end: these are files the engine takes.
-    ASSERT_TRUE(ParseSequence(engine, bytes.data(), static_cast<int32_t>(bytes.size()), "generated"));
+    ASSERT_TRUE(
+        ParseSequence(engine, bytes.data(), static_cast<int32_t>(bytes.size()), "generated"));
     ExpectRoundTrip(bytes, "round " + std::to_string(round));
     if (HasFailure()) break;
   }
@@ -184,7 +193,8 @@ TEST(TimelineRoundTrip, GeneratedFiles) {
 
 TEST(TimelineRoundTrip, ProductionTimeline) {
   std::vector<std::filesystem::path> parts;
-  for (const auto& entry : std::filesystem::directory_iterator(SourceDir() / "production" / "timeline"))
+  for (const auto& entry :
+       std::filesystem::directory_iterator(SourceDir() / "production" / "timeline"))
     if (entry.path().extension() == ".txt") parts.push_back(entry.path());
   std::sort(parts.begin(), parts.end());
   ASSERT_FALSE(parts.empty());
@@ -218,8 +228,9 @@ TEST(TimelineRoundTrip, ValuesThatMustComeBackExactly) {
       {"P = mode 1", "P = mode 1\n"},
   };
   for (const auto& c : cases) {
-    const std::string timeline = std::string("layer \"a \\\"b\\\"\"\n length 0.5\n scale -0\n enabled 7\n") +
-                                 " effect \"gl\" \"=\"\n  " + c.param + "\n";
+    const std::string timeline =
+        std::string("layer \"a \\\"b\\\"\"\n length 0.5\n scale -0\n enabled 7\n") +
+        " effect \"gl\" \"=\"\n  " + c.param + "\n";
     const std::vector<uint8_t> bytes = CompileOrFail(timeline);
     Sequence engine;
     EXPECT_TRUE(ParseSequence(engine, bytes.data(), static_cast<int32_t>(bytes.size()), c.param));
@@ -230,8 +241,8 @@ TEST(TimelineRoundTrip, ValuesThatMustComeBackExactly) {
 }
 
 TEST(TimelineRoundTrip, KeyBelowTheListEndKeepsTheKeysAfterIt) {
-  const std::vector<uint8_t> bytes =
-      CompileOrFail(DecompileOrFail(CompileOrFail("layer\n length 0.5\n effect A B\n  P = linear 0:0 0.985:1 1:2\n")));
+  const std::vector<uint8_t> bytes = CompileOrFail(DecompileOrFail(
+      CompileOrFail("layer\n length 0.5\n effect A B\n  P = linear 0:0 0.985:1 1:2\n")));
   Sequence s;
   ASSERT_TRUE(ParseSequence(s, bytes.data(), static_cast<int32_t>(bytes.size()), "recompiled"));
   const EffectParam& p = s.layers[0].effects[0].params[0];
@@ -250,6 +261,8 @@ TEST(TimelineRoundTrip, DecompileNamesWhatTheTextCannotCarry) {
     uint8_t byte;
     const char* named;
   } cases[] = {
+      // "GLZEPH TIMELINE" CR LF puts the LF at 16; the name line "TIMELINE" CR LF ends at 63,
+      // the mark count follows, then the unused number at 68.
       {"signature", 0, 'g', "byte 0: the first line"},
       {"LF after a CR", 16, '!', "byte 16: a line ends with CR and byte 33"},
       {"number after the marks", 68, 1, "byte 68: the number after the marks"},
@@ -271,6 +284,7 @@ TEST(TimelineRoundTrip, DecompileNamesWhatTheTextCannotCarry) {
   EXPECT_NE(problems[0].find("1 byte after the last layer"), std::string::npos) << problems[0];
   const std::string cut = DecompileTimeline(good.data(), good.size() - 3, problems);
   ASSERT_EQ(problems.size(), 1u);
-  EXPECT_NE(problems[0].find("the data ends early; 0 of 1 layers"), std::string::npos) << problems[0];
+  EXPECT_NE(problems[0].find("the data ends early; 0 of 1 layers"), std::string::npos)
+      << problems[0];
   EXPECT_EQ(cut.find("layer"), std::string::npos);
 }
