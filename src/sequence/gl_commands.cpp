@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/display_config.h"
+#include "base/sequence_format.h"
 #include "data/convert.h"
 #include "data/random.h"
 #include "textures/materials.h"
@@ -110,6 +111,16 @@ void RestoreViewport(PlayState& state) {
   state.viewportSet = false;
 }
 
+// After its one-time snapshot a GRAB reads a constant TIMEPOS as 0 (still limited by the
+// parameter's min and max), so it takes the snapshot once; a keyed TIMEPOS goes on as keyed.
+float GrabTimePos(const CommandContext& context) {
+  const EffectParam* param = context.Find("TIMEPOS");
+  if (param == nullptr) return 0;
+  if (param->mode == kParamConstant && playerState.grabSnapshotsTaken.contains(&context.effect))
+    return ClampToParam(*param, 0);
+  return context.Number("TIMEPOS");
+}
+
 }  // namespace
 
 void ResetStipplePattern() { std::memcpy(stipplePattern, kInitialStipple, sizeof stipplePattern); }
@@ -183,15 +194,6 @@ void GlViewport(const CommandContext& context) {
   if (RoundHalfEven(y + dy) > windowHeight) dy = windowHeight - y;
   glViewport(RoundHalfEven(x), RoundHalfEven(y), RoundHalfEven(dx), RoundHalfEven(dy));
   state.viewportSet = true;
-}
-
-// After its one-time snapshot a GRAB reads a constant TIMEPOS as 0 (still limited by the
-// parameter's min and max), so it takes the snapshot once; a keyed TIMEPOS goes on as keyed.
-float GrabTimePos(const CommandContext& context) {
-  const EffectParam* param = context.Find("TIMEPOS");
-  if (param == nullptr) return 0;
-  if (param->mode == 0 && playerState.grabSnapshotsTaken.contains(&context.effect)) return ClampToParam(*param, 0);
-  return context.Number("TIMEPOS");
 }
 
 void GlGrab(const CommandContext& context) {
