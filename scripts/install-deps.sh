@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev assimp-utils
   xvfb xauth xdotool x11-xserver-utils
   zip unzip file
+  ffmpeg
 )
 
 missing=()

@@ -8,12 +8,8 @@
 #include <vector>
 
 #include "base/display_config.h"
-#include "data/convert.h"
 #include "data/png_io.h"
-#include "platform/sound.h"
-#include "sequence/sequence.h"
-#include "shell/callbacks.h"
-#include "shell/frame_clock.h"
+#include "shell/frame_range.h"
 #include "shell/shell_state.h"
 
 namespace {
@@ -52,29 +48,29 @@ int RunCapture(const CaptureRequest& request) {
     std::fprintf(stderr, "cannot create %s: %s\n", request.folder.c_str(), error.message().c_str());
     return 1;
   }
-  // Let GLUT deliver the window's first configure event, which sets up projection and letterbox.
-  glutMainLoopEvent();
-  while (loadingActive) DrawDisplayFrame();
+  FinishLoadingNow();
   const int width = displayConfig.windowWidth;
   const int height = displayConfig.windowHeight;
-  // Frame 0 has no music position the clock would accept; the timeline ends at endFrame.
-  const int32_t first = std::max(1, RoundHalfEven(request.fromSeconds * 60));
-  const int32_t last = request.toSeconds < 0
-                           ? sequence.endFrame
-                           : std::min(sequence.endFrame, RoundHalfEven(request.toSeconds * 60));
+  const FrameRange range = ResolveFrameRange(request.fromSeconds, request.toSeconds);
+  Progress progress = StartProgress(FrameCount(range));
   int written = 0;
-  for (int32_t frame = first; frame <= last; frame += request.step) {
-    SoundSetVirtualTime(MsFromFrame(frame));
-    DrawDisplayFrame();
+  const bool complete = RenderFrameRange(range, [&](int32_t frame) {
+    if ((frame - range.first) % request.step != 0) return true;
     const std::string path = FramePath(request.folder, frame);
     if (!WriteBackBufferPng(path, width, height)) {
       std::fprintf(stderr, "cannot write %s\n", path.c_str());
-      return 1;
+      return false;
     }
-    glutSwapBuffers();
     ++written;
+    return true;
+  }, progress);
+  if (!complete) {
+    FinishProgress(progress, "");
+    return 1;
   }
-  std::printf("captured %d frames (%d to %d, every %d) at %dx%d into %s\n", written, first, last,
-              request.step, width, height, request.folder.c_str());
+  char summary[160];
+  std::snprintf(summary, sizeof summary, "captured %d frames (%d to %d, every %d) at %dx%d into ",
+                written, range.first, range.last, request.step, width, height);
+  FinishProgress(progress, summary + request.folder);
   return 0;
 }

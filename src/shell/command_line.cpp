@@ -50,8 +50,12 @@ std::string UsageText() {
          "  --capture DIR        render frames to DIR/frame_NNNNNN.png on a virtual clock, no\n"
          "                       launcher and no sound device; the same command gives the same\n"
          "                       frames\n"
+         "  --export FILE        render a video with its soundtrack on the virtual clock through\n"
+         "                       ffmpeg: FILE.mp4 (H.264, AAC) or FILE.webm (VP9, Opus)\n"
          "    --from S --to S   time range in seconds (default: the whole timeline)\n"
-         "    --step N          every Nth frame (default 1)\n"
+         "    --step N          capture: write every Nth frame (default 1); every frame of the\n"
+         "                       range is still drawn, in order, so effects that carry state\n"
+         "                       from frame to frame look as they do in playback\n"
          "    --size WxH        frame size (default 640x480)\n"
          "  --batch              never wait for a click: messages go to stderr only\n"
          "  --version            print the version and the OpenGL capabilities found\n"
@@ -110,6 +114,9 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     } else if (arg == "--capture") {
       line.captureDir = value("a folder");
       line.displayChosen = true;
+    } else if (arg == "--export") {
+      line.exportFile = value("a file");
+      line.displayChosen = true;
     } else if (arg == "--from") {
       line.captureFrom = seconds(value("seconds"));
     } else if (arg == "--to") {
@@ -130,7 +137,9 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       fail("unknown option " + arg);
     }
   }
-  if (!line.captureDir.empty() && !sizeGiven) {
+  if (!line.captureDir.empty() && !line.exportFile.empty())
+    fail("--capture and --export cannot be combined");
+  if ((!line.captureDir.empty() || !line.exportFile.empty()) && !sizeGiven) {
     line.width = 640;
     line.height = 480;
   }

@@ -23,6 +23,8 @@ struct CommandLine {
   double captureFrom = 0;
   std::optional<double> captureTo;
   int captureStep = 1;
+  // Video export over the same range and size as capture.
+  std::string exportFile;
   std::vector<std::string> positional;
   std::string error;  // set when the command line cannot be understood
 };

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "base/display_config.h"
 #include "data/archive.h"
@@ -19,6 +20,7 @@
 #include "shell/display.h"
 #include "shell/music.h"
 #include "shell/shell_state.h"
+#include "shell/video_export.h"
 
 namespace {
 
@@ -81,6 +83,12 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  ExportRequest exportRequest{line.exportFile, line.captureFrom, line.captureTo ? *line.captureTo : -1};
+  if (!line.exportFile.empty()) {
+    // The file is named from where the user stands, before --data moves into the production.
+    exportRequest.file = std::filesystem::absolute(line.exportFile).string();
+    if (!CheckExportRequest(exportRequest)) return 1;
+  }
   if (!line.dataDir.empty() && chdir(line.dataDir.c_str()) != 0) {
     std::fprintf(stderr, "glzeph: cannot enter %s\n", line.dataDir.c_str());
     return 1;
@@ -93,7 +101,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  captureMode = !line.captureDir.empty();
+  captureMode = !line.captureDir.empty() || !line.exportFile.empty();
   if (captureMode || line.batch) SetMessageBatchMode(true);
   AllocateLoadBuffer();
   overlayOn = false;
@@ -116,7 +124,7 @@ int main(int argc, char** argv) {
     request.fromSeconds = line.captureFrom;
     request.toSeconds = line.captureTo ? *line.captureTo : -1;
     request.step = line.captureStep;
-    std::exit(RunCapture(request));
+    std::exit(line.exportFile.empty() ? RunCapture(request) : RunExport(exportRequest));
   }
   glutMainLoop();
   return 0;

@@ -72,12 +72,40 @@ TEST(EngineProcess, FailuresGiveAMessageAndANonZeroExit) {
        "Couldn't load sunhalver.mp3!", 1},
       {"--frobnicate", "", "unknown option --frobnicate", 2},
       {"--help", "", "--capture DIR", 0},
+      {"--export x.mp4", "PATH=/nonexistent", "needs the ffmpeg program", 1},
+      {"--export /nonexistent/x.mp4", "", "cannot write /nonexistent/x.mp4", 1},
+      {"--export x.avi", "", "wants a .mp4 or .webm file", 1},
   };
   for (const auto& c : cases) {
     const EngineRun run = RunEngine(c.arguments, c.environment);
     EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments << "\n" << run.output;
     EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << "\n" << run.output;
   }
+}
+
+TEST(EngineProcess, ExportWritesEveryFrameOfTheRangeWithItsSoundtrack) {
+  const auto video = ScratchDir("export") / "two-seconds.mp4";
+  const EngineRun run =
+      RunEngine("--data " + Production() + " --export " + video.string() + " --from 30 --to 32 --size 320x240");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("exported 121 frames (1800 to 1920)"), std::string::npos) << run.output;
+  FILE* probe = popen(("ffprobe -v error -show_entries stream=codec_type,width,height,nb_frames,duration"
+                       " -of compact=p=0 " + video.string()).c_str(), "r");
+  ASSERT_NE(probe, nullptr);
+  char videoLine[256] = {}, audioLine[256] = {};
+  ASSERT_NE(std::fgets(videoLine, sizeof videoLine, probe), nullptr);
+  ASSERT_NE(std::fgets(audioLine, sizeof audioLine, probe), nullptr);
+  char extra[256];
+  EXPECT_EQ(std::fgets(extra, sizeof extra, probe), nullptr) << "more than two streams: " << extra;
+  pclose(probe);
+  const std::string streamVideo = videoLine, streamAudio = audioLine;
+  EXPECT_NE(streamVideo.find("width=320|height=240"), std::string::npos) << streamVideo;
+  EXPECT_NE(streamVideo.find("nb_frames=121"), std::string::npos) << streamVideo;
+  const size_t at = streamAudio.find("duration=");
+  ASSERT_NE(streamAudio.find("codec_type=audio"), std::string::npos) << streamAudio;
+  ASSERT_NE(at, std::string::npos) << streamAudio;
+  // One AAC frame (1024 samples, 23 ms) of slack: the encoder pads to whole frames.
+  EXPECT_NEAR(std::stod(streamAudio.substr(at + 9)), 121 / 60.0, 0.025) << streamAudio;
 }
 
 TEST(EngineProcess, VersionReportsTheProbeAndHiddenExtensions) {

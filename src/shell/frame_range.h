@@ -1,0 +1,26 @@
+// Rendering a range of frames on the virtual music clock, for capture and video export: every
+// frame of the range is drawn in order, so effects that carry state from one frame to the next
+// (feedback pictures, particles, soft bodies, flare fades) look as they do in playback at 60 fps.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "shell/progress.h"
+
+struct FrameRange {
+  int32_t first = 1;
+  int32_t last = 0;  // below first: nothing to render
+};
+
+// Runs every loading step (the virtual clock needs the timeline loaded).
+void FinishLoadingNow();
+// Seconds to frames; a negative toSeconds means up to the end of the timeline. Needs the timeline.
+FrameRange ResolveFrameRange(double fromSeconds, double toSeconds);
+// Draws each frame of the range in order and hands it to visit (frame number, back buffer drawn,
+// not yet swapped); a false from visit stops the run and gives false. Advances progress, which
+// the caller started and finishes with its summary.
+bool RenderFrameRange(const FrameRange& range, const std::function<bool(int32_t frame)>& visit,
+                      Progress& progress);
+// Frames in the range (0 when it is empty).
+int32_t FrameCount(const FrameRange& range);
