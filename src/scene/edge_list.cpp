@@ -1,7 +1,5 @@
 #include <algorithm>
 #include <array>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "scene/mesh_preparation.h"
 #include "scene/position_groups.h"
@@ -18,7 +16,6 @@
 namespace {
 
 using CornerClasses = std::array<int32_t, 3>;
-using FaceList = std::vector<int32_t>;
 
 // The kinds of list a face is filed under; a face is either of three distinct classes, of one
 // class twice and another once ("double" and "single"), or of one class three times.
@@ -46,42 +43,115 @@ int32_t DoubleClass(const CornerClasses& c) {
 
 bool AllDistinct(const CornerClasses& c) { return c[0] != c[1] && c[0] != c[2] && c[1] != c[2]; }
 
-struct FaceLists {
-  std::unordered_map<uint64_t, FaceList> lists;
-  // Per kSingleOfTwo list: for each entry, the next entry whose double class differs, so that a
-  // run of faces to be left out is stepped over at once.
-  std::unordered_map<uint64_t, FaceList> skips;
+// List keys to list numbers, by open addressing: a lookup per face and list kind must not chase
+// pointers through a node per key. The table grows with the keys, not with the faces, so that a
+// stack of identical faces needs only a few slots.
+class ListNumbers {
+ public:
+  ListNumbers() : keys_(16, kNoKey), numbers_(16, -1) {}
+  // The key's number, or -1.
+  int32_t Find(uint64_t key) const {
+    const size_t slot = Slot(key);
+    return keys_[slot] == key ? numbers_[slot] : -1;
+  }
+  // The key's number, giving it the next one when it is new.
+  int32_t Add(uint64_t key) {
+    size_t slot = Slot(key);
+    if (keys_[slot] == key) return numbers_[slot];
+    if (2 * (static_cast<size_t>(count_) + 1) > keys_.size()) {
+      Grow();
+      slot = Slot(key);
+    }
+    keys_[slot] = key;
+    numbers_[slot] = count_;
+    return count_++;
+  }
+  int32_t Count() const { return count_; }
+
+ private:
+  static constexpr uint64_t kNoKey = ~uint64_t{0};  // no list key has every bit set
+  size_t Slot(uint64_t key) const {
+    uint64_t h = key + 0x9E3779B97F4A7C15ull;
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+    const size_t mask = keys_.size() - 1;
+    for (size_t slot = (h ^ (h >> 31)) & mask;; slot = (slot + 1) & mask) {
+      if (keys_[slot] == key || keys_[slot] == kNoKey) return slot;
+    }
+  }
+  void Grow() {
+    std::vector<uint64_t> keys(2 * keys_.size(), kNoKey);
+    std::vector<int32_t> numbers(keys.size(), -1);
+    keys.swap(keys_);
+    numbers.swap(numbers_);
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i] == kNoKey) continue;
+      const size_t slot = Slot(keys[i]);
+      keys_[slot] = keys[i];
+      numbers_[slot] = numbers[i];
+    }
+  }
+  std::vector<uint64_t> keys_;
+  std::vector<int32_t> numbers_;
+  int32_t count_ = 0;
 };
 
-// Classes below zero stand for corners naming no vertex: they match nothing and are filed nowhere.
+// All lists in one array, each list's faces in face order.
+struct FaceLists {
+  ListNumbers numbers;
+  std::vector<int32_t> start;  // per list, offset into faces; one extra entry at the end
+  std::vector<int32_t> faces;
+  // Per entry, the offset of the next entry of its list whose double class differs, so that a
+  // run of faces to be left out is stepped over at once.
+  std::vector<int32_t> skip;
+};
+
+// The keys a face is filed under. Classes below zero stand for corners naming no vertex: they
+// match nothing and are filed nowhere.
+template <typename Visit>
+void ForEachListOf(const CornerClasses& c, Visit visit) {
+  if (AllDistinct(c)) {
+    for (int a = 0; a < 3; ++a) {
+      const int32_t u = c[a];
+      const int32_t v = c[(a + 1) % 3];
+      if (u >= 0) visit(ListKey(ListKind::kClassOfThree, u));
+      if (u >= 0 && v >= 0) visit(PairOfThreeKey(u, v));
+    }
+    return;
+  }
+  const int32_t twice = DoubleClass(c);
+  const int32_t once = c[0] ^ c[1] ^ c[2] ^ twice ^ twice;
+  if (twice == once || twice < 0 || once < 0) return;
+  visit(ListKey(ListKind::kDoubleSingle, twice, once));
+  visit(ListKey(ListKind::kSingleOfTwo, once));
+}
+
 FaceLists FileFaces(const std::vector<CornerClasses>& corners) {
   FaceLists index;
-  for (int32_t f = 0; f < static_cast<int32_t>(corners.size()); ++f) {
-    const CornerClasses& c = corners[f];
-    if (AllDistinct(c)) {
-      for (int a = 0; a < 3; ++a) {
-        const int32_t u = c[a];
-        const int32_t v = c[(a + 1) % 3];
-        if (u >= 0) index.lists[ListKey(ListKind::kClassOfThree, u)].push_back(f);
-        if (u >= 0 && v >= 0) index.lists[PairOfThreeKey(u, v)].push_back(f);
-      }
-      continue;
-    }
-    const int32_t twice = DoubleClass(c);
-    const int32_t once = c[0] ^ c[1] ^ c[2] ^ twice ^ twice;
-    if (twice == once || twice < 0 || once < 0) continue;
-    index.lists[ListKey(ListKind::kDoubleSingle, twice, once)].push_back(f);
-    index.lists[ListKey(ListKind::kSingleOfTwo, once)].push_back(f);
+  const int32_t faceCount = static_cast<int32_t>(corners.size());
+  std::vector<int32_t> filed;  // list number per entry, in face order
+  filed.reserve(6 * corners.size());
+  for (int32_t f = 0; f < faceCount; ++f) {
+    ForEachListOf(corners[f], [&](uint64_t key) { filed.push_back(index.numbers.Add(key)); });
   }
-  for (const auto& [key, list] : index.lists) {
-    if (key >> 62 != static_cast<uint64_t>(ListKind::kSingleOfTwo)) continue;
-    FaceList& skip = index.skips[key];
-    skip.resize(list.size());
-    for (size_t i = list.size(); i-- > 0;) {
-      const bool last = i + 1 == list.size();
-      skip[i] = static_cast<int32_t>(
-          !last && DoubleClass(corners[list[i]]) == DoubleClass(corners[list[i + 1]]) ? skip[i + 1]
-                                                                                      : i + 1);
+  const size_t lists = static_cast<size_t>(index.numbers.Count());
+  index.start.assign(lists + 1, 0);
+  for (int32_t id : filed) ++index.start[id + 1];
+  for (size_t l = 0; l < lists; ++l) index.start[l + 1] += index.start[l];
+  index.faces.resize(filed.size());
+  std::vector<int32_t> fill(index.start.begin(), index.start.end() - 1);
+  size_t entry = 0;
+  for (int32_t f = 0; f < faceCount; ++f) {
+    ForEachListOf(corners[f], [&](uint64_t) { index.faces[fill[filed[entry++]]++] = f; });
+  }
+  index.skip.resize(index.faces.size());
+  for (size_t l = 0; l < lists; ++l) {
+    for (int32_t i = index.start[l + 1]; i-- > index.start[l];) {
+      const bool last = i + 1 == index.start[l + 1];
+      index.skip[i] = !last && DoubleClass(corners[index.faces[i]]) ==
+                                   DoubleClass(corners[index.faces[i + 1]])
+                          ? index.skip[i + 1]
+                          : i + 1;
     }
   }
   return index;
@@ -89,16 +159,14 @@ FaceLists FileFaces(const std::vector<CornerClasses>& corners) {
 
 // One list walked in order, leaving out the faces whose double class is `excluded` (when >= 0).
 struct Cursor {
-  const FaceList* list = nullptr;
-  const FaceList* skip = nullptr;
-  size_t position = 0;
+  int32_t position = 0;
+  int32_t end = 0;
   int32_t excluded = -1;
 
-  bool Done() const { return position >= list->size(); }
-  int32_t Face() const { return (*list)[position]; }
-  void Settle(const std::vector<CornerClasses>& corners) {
-    if (excluded >= 0 && !Done() && DoubleClass(corners[Face()]) == excluded) {
-      position = static_cast<size_t>((*skip)[position]);
+  bool Done() const { return position >= end; }
+  void Settle(const FaceLists& index, const std::vector<CornerClasses>& corners) {
+    if (excluded >= 0 && !Done() && DoubleClass(corners[index.faces[position]]) == excluded) {
+      position = index.skip[position];
     }
   }
 };
@@ -108,11 +176,9 @@ struct Cursor {
 void PartnerLists(const FaceLists& index, const CornerClasses& q, std::vector<Cursor>& cursors) {
   cursors.clear();
   auto add = [&](uint64_t key, int32_t excluded = -1) {
-    const auto found = index.lists.find(key);
-    if (found == index.lists.end()) return;
-    Cursor cursor{&found->second, nullptr, 0, excluded};
-    if (excluded >= 0) cursor.skip = &index.skips.at(key);
-    cursors.push_back(cursor);
+    const int32_t list = index.numbers.Find(key);
+    if (list < 0) return;
+    cursors.push_back({index.start[list], index.start[list + 1], excluded});
   };
   if (AllDistinct(q)) {
     // Any face of three classes holding two of q's; a face holding one of q's classes twice and
@@ -150,22 +216,20 @@ bool SharedCorners(const CornerClasses& q, const CornerClasses& r, int& s1, int&
   return found == 2 && s1 != s2;
 }
 
-// Pair records as stored, 16 bits a face: a record only counts as the pair {q, r} when its stored
-// numbers compare equal to q and r and its second number is no border mark, as in the pairwise
-// walk.
-struct PairRecords {
-  std::unordered_set<uint32_t> stored;
+bool NamesVerticesOnly(const CornerClasses& c) {
+  return std::none_of(c.begin(), c.end(), [](int32_t k) { return k < 0; });
+}
 
-  static uint32_t Key(uint16_t a, uint16_t b) { return (static_cast<uint32_t>(a) << 16) | b; }
-  void Add(EdgeRecord e) {
-    if (e.faceB < kBorderEdge) stored.insert(Key(e.faceA, e.faceB));
-  }
-  bool Holds(int32_t a, int32_t b) const {
-    return a <= 0xFFFF && b < kBorderEdge &&
-           stored.count(Key(static_cast<uint16_t>(a), static_cast<uint16_t>(b))) > 0;
-  }
-  bool HoldsEither(int32_t q, int32_t r) const { return Holds(q, r) || Holds(r, q); }
-};
+// Whether the walk at face q finds a record of the pair {q, r} among the pair records. Only an
+// earlier face r can have made one, (r, q), when its own walk found q; the list was not full
+// then, as it is not full now. Face numbers fit the 16 bits of a record (3DS counts faces in 16
+// bits), and a record whose second face number reads as a border mark does not count as a pair.
+bool PairRecorded(const std::vector<CornerClasses>& corners, int32_t r, int32_t q) {
+  int s1 = 0;
+  int s2 = 0;
+  return r < q && q < kBorderEdge && NamesVerticesOnly(corners[r]) &&
+         SharedCorners(corners[r], corners[q], s1, s2);
+}
 
 // Border records from the per-corner counts of shared edges. For a face that shares exactly one
 // edge this walk marks that edge instead of the two open ones; the shadow data of existing
@@ -201,35 +265,33 @@ void BuildEdgeList(SceneObject& object) {
     }
   }
   const FaceLists index = FileFaces(corners);
-  PairRecords pairs;
   std::vector<Cursor> cursors;
   // Once the list is full nothing more can be added, so the walk ends there.
   for (int32_t q = 0; q < object.faceCount && object.edges.size() < capacity; ++q) {
     // A face naming a vertex the mesh lacks has no edges to offer; the loader never keeps one.
-    if (std::any_of(corners[q].begin(), corners[q].end(), [](int32_t c) { return c < 0; }))
-      continue;
+    if (!NamesVerticesOnly(corners[q])) continue;
     PartnerLists(index, corners[q], cursors);
     std::array<int, 3> shared{};
     int32_t previous = -1;
     while (object.edges.size() < capacity) {
       Cursor* next = nullptr;
       for (Cursor& cursor : cursors) {
-        cursor.Settle(corners);
-        if (!cursor.Done() && (next == nullptr || cursor.Face() < next->Face())) next = &cursor;
+        cursor.Settle(index, corners);
+        if (cursor.Done()) continue;
+        if (next == nullptr || index.faces[cursor.position] < index.faces[next->position]) {
+          next = &cursor;
+        }
       }
       if (next == nullptr) break;
-      const int32_t r = next->Face();
-      ++next->position;
+      const int32_t r = index.faces[next->position++];
       // A face of three classes holding all of q's is on three of the lists.
       if (r == previous || r == q) continue;
       previous = r;
       int s1 = 0;
       int s2 = 0;
       if (!SharedCorners(corners[q], corners[r], s1, s2)) continue;
-      if (!pairs.HoldsEither(q, r)) {
-        const EdgeRecord record{static_cast<uint16_t>(q), static_cast<uint16_t>(r)};
-        object.edges.push_back(record);
-        pairs.Add(record);
+      if (!PairRecorded(corners, r, q)) {
+        object.edges.push_back({static_cast<uint16_t>(q), static_cast<uint16_t>(r)});
       }
       ++shared[s1];
       ++shared[s2];
