@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "scene/mesh_preparation.h"
 #include "scene/position_groups.h"
@@ -46,55 +49,53 @@ bool AllDistinct(const CornerClasses& c) { return c[0] != c[1] && c[0] != c[2] &
 // List keys to list numbers, by open addressing: a lookup per face and list kind must not chase
 // pointers through a node per key. The table grows with the keys, not with the faces, so that a
 // stack of identical faces needs only a few slots.
-class ListNumbers {
- public:
-  ListNumbers() : keys_(16, kNoKey), numbers_(16, -1) {}
-  // The key's number, or -1.
-  int32_t Find(uint64_t key) const {
-    const size_t slot = Slot(key);
-    return keys_[slot] == key ? numbers_[slot] : -1;
-  }
-  // The key's number, giving it the next one when it is new.
-  int32_t Add(uint64_t key) {
-    size_t slot = Slot(key);
-    if (keys_[slot] == key) return numbers_[slot];
-    if (2 * (static_cast<size_t>(count_) + 1) > keys_.size()) {
-      Grow();
-      slot = Slot(key);
-    }
-    keys_[slot] = key;
-    numbers_[slot] = count_;
-    return count_++;
-  }
-  int32_t Count() const { return count_; }
+constexpr uint64_t kNoKey = ~uint64_t{0};  // no list key has every bit set
 
- private:
-  static constexpr uint64_t kNoKey = ~uint64_t{0};  // no list key has every bit set
-  size_t Slot(uint64_t key) const {
-    uint64_t h = key + 0x9E3779B97F4A7C15ull;
-    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
-    h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
-    const size_t mask = keys_.size() - 1;
-    for (size_t slot = (h ^ (h >> 31)) & mask;; slot = (slot + 1) & mask) {
-      if (keys_[slot] == key || keys_[slot] == kNoKey) return slot;
-    }
-  }
-  void Grow() {
-    std::vector<uint64_t> keys(2 * keys_.size(), kNoKey);
-    std::vector<int32_t> numbers(keys.size(), -1);
-    keys.swap(keys_);
-    numbers.swap(numbers_);
-    for (size_t i = 0; i < keys.size(); ++i) {
-      if (keys[i] == kNoKey) continue;
-      const size_t slot = Slot(keys[i]);
-      keys_[slot] = keys[i];
-      numbers_[slot] = numbers[i];
-    }
-  }
-  std::vector<uint64_t> keys_;
-  std::vector<int32_t> numbers_;
-  int32_t count_ = 0;
+struct ListNumbers {
+  std::vector<uint64_t> keys = std::vector<uint64_t>(16, kNoKey);
+  std::vector<int32_t> numbers = std::vector<int32_t>(16, -1);
+  int32_t count = 0;
 };
+
+// The slot holding the key, or the empty slot where it would go.
+size_t KeySlot(const ListNumbers& table, uint64_t key) {
+  uint64_t h = key + 0x9E3779B97F4A7C15ull;
+  h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+  h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+  const size_t mask = table.keys.size() - 1;
+  for (size_t slot = (h ^ (h >> 31)) & mask;; slot = (slot + 1) & mask) {
+    if (table.keys[slot] == key || table.keys[slot] == kNoKey) return slot;
+  }
+}
+
+// The key's number, or -1.
+int32_t FindListNumber(const ListNumbers& table, uint64_t key) {
+  const size_t slot = KeySlot(table, key);
+  return table.keys[slot] == key ? table.numbers[slot] : -1;
+}
+
+// The key's number, giving it the next one when it is new; the table stays at most half full.
+int32_t AddListNumber(ListNumbers& table, uint64_t key) {
+  size_t slot = KeySlot(table, key);
+  if (table.keys[slot] == key) return table.numbers[slot];
+  if (2 * (static_cast<size_t>(table.count) + 1) > table.keys.size()) {
+    ListNumbers grown;
+    grown.keys.assign(2 * table.keys.size(), kNoKey);
+    grown.numbers.assign(grown.keys.size(), -1);
+    grown.count = table.count;
+    for (size_t i = 0; i < table.keys.size(); ++i) {
+      if (table.keys[i] == kNoKey) continue;
+      const size_t to = KeySlot(grown, table.keys[i]);
+      grown.keys[to] = table.keys[i];
+      grown.numbers[to] = table.numbers[i];
+    }
+    table = std::move(grown);
+    slot = KeySlot(table, key);
+  }
+  table.keys[slot] = key;
+  table.numbers[slot] = table.count;
+  return table.count++;
+}
 
 // All lists in one array, each list's faces in face order.
 struct FaceLists {
@@ -132,9 +133,10 @@ FaceLists FileFaces(const std::vector<CornerClasses>& corners) {
   std::vector<int32_t> filed;  // list number per entry, in face order
   filed.reserve(6 * corners.size());
   for (int32_t f = 0; f < faceCount; ++f) {
-    ForEachListOf(corners[f], [&](uint64_t key) { filed.push_back(index.numbers.Add(key)); });
+    ForEachListOf(corners[f],
+                  [&](uint64_t key) { filed.push_back(AddListNumber(index.numbers, key)); });
   }
-  const size_t lists = static_cast<size_t>(index.numbers.Count());
+  const size_t lists = static_cast<size_t>(index.numbers.count);
   index.start.assign(lists + 1, 0);
   for (int32_t id : filed) ++index.start[id + 1];
   for (size_t l = 0; l < lists; ++l) index.start[l + 1] += index.start[l];
@@ -176,7 +178,7 @@ struct Cursor {
 void PartnerLists(const FaceLists& index, const CornerClasses& q, std::vector<Cursor>& cursors) {
   cursors.clear();
   auto add = [&](uint64_t key, int32_t excluded = -1) {
-    const int32_t list = index.numbers.Find(key);
+    const int32_t list = FindListNumber(index.numbers, key);
     if (list < 0) return;
     cursors.push_back({index.start[list], index.start[list + 1], excluded});
   };
@@ -242,8 +244,7 @@ void AppendBorders(SceneObject& object, int32_t q, std::array<int, 3> count, siz
       ++count[d];
       const int slot = (c + d == 2 && c != 1) ? 2 : std::min(c, d);
       if (object.edges.size() < capacity) {
-        object.edges.push_back(
-            {static_cast<uint16_t>(q), static_cast<uint16_t>(kBorderEdge + slot)});
+        object.edges.push_back({static_cast<uint16_t>(q), static_cast<uint16_t>(kBorderEdge + slot)});
       }
     }
   }
