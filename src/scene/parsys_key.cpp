@@ -1,6 +1,8 @@
 // PARSYS: particle systems that follow the scene's lights whose names contain value 1, or one
 // free-standing system when no light matches.
 
+#include <cstdio>
+
 #include "data/convert.h"
 #include "scene/particle_system.h"
 #include "scene/scene_parser_state.h"
@@ -31,14 +33,22 @@ ParticleSetup ReadSetup(const DefinitionEntry& e) {
   return setup;
 }
 
-// "?" takes the light's component; without a light it is a bad number like any other word.
+// "?" takes the light's component. Without a light there is no colour to take: most often the
+// scene's mesh file did not load, so the system is drawn white rather than ending the run with a
+// bad number blamed on this line.
 float ColorValue(const std::string& text, const SceneLight* light, int component) {
-  if (light && text == "?") return light->color[component];
-  return Number(text);
+  if (text != "?") return Number(text);
+  return light ? light->color[component] : 1.0f;
 }
 
 void AddSystem(Scene& scene, const DefinitionEntry& e, ParticleSetup setup, const SceneLight* light) {
   for (int c = 0; c < 3; ++c) setup.color[c] = ColorValue(e.values[2 + c], light, c);
+  if (!light && (e.values[2] == "?" || e.values[3] == "?" || e.values[4] == "?")) {
+    std::fprintf(stderr,
+                 "%s, line %d: scene \"%s\", particle system \"%s\": colour \"?\" without a "
+                 "light of that name; white is used\n",
+                 e.file.c_str(), e.line, scene.name.c_str(), e.values[0].c_str());
+  }
   if (light) setup.emitter = light->position;
   ParticleSystem& system = scene.particleSystems.emplace_back();
   CreateParticleSystem(system, setup);
