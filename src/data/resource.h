@@ -18,6 +18,7 @@ struct ResourceStream {
   std::string name;      // for messages
   int32_t lineNumber = 0;  // lines begun so far, for messages
   bool lineCut = false;    // the last raw line stopped at 255 characters, inside a line
+  bool commentCut = false;  // ... and inside a comment, so the rest of the line is comment too
 };
 
 using ValueList = std::array<std::string, kMaxValues>;

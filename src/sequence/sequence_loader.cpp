@@ -3,6 +3,7 @@
 #include "data/byte_reader.h"
 #include "data/convert.h"
 #include "data/resource.h"
+#include "data/text_line.h"
 #include "sequence/sequence.h"
 
 Sequence sequence;
@@ -11,22 +12,19 @@ namespace {
 
 constexpr double kPi = 3.1415926536;
 
-// A line of the file: bytes up to a CR, then the one byte after it (the LF) is skipped. Only the
-// first 255 characters are kept, upper-cased. At the end of the data the line simply ends.
+// A text of the file: bytes up to a CR, and the one byte after it (the LF) is skipped whatever it
+// is, since binary fields follow. Only the first 255 characters are kept, upper-cased. The last
+// text may end at the end of the data; a text with no byte left for it at all is missing.
 std::string ReadLine(ByteReader& reader) {
-  std::string line;
-  while (true) {
-    if (!reader.Has(1)) {
-      reader.exhausted = true;
-      return line;
-    }
-    const char c = static_cast<char>(reader.U8());
-    if (c == '\r') {
-      reader.Skip(1);
-      return line;
-    }
-    if (line.size() < 255) line.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+  if (reader.Remaining() == 0) {
+    reader.exhausted = true;
+    return {};
   }
+  TextLine line = ScanTextLine(reader.data + reader.position, reader.Remaining(),
+                               LineEnd::kCrAndNextByte, LongLine::kKeepFirst);
+  reader.Skip(line.used);
+  UpperCaseLetters(line.text);
+  return line.text;
 }
 
 int32_t SecondsToFrames(double seconds) { return RoundHalfEven(seconds * 60); }
