@@ -7,15 +7,7 @@
 #include <string>
 #include <utility>
 
-inline void PutU16(std::string& out, uint32_t value) {
-  out.push_back(static_cast<char>(value & 0xFF));
-  out.push_back(static_cast<char>((value >> 8) & 0xFF));
-}
-
-inline void PutU32(std::string& out, uint32_t value) {
-  PutU16(out, value & 0xFFFF);
-  PutU16(out, value >> 16);
-}
+#include "zippack/little_endian.h"
 
 struct LocalEntry {
   LocalEntry(std::string entryName, std::string entryData, uint16_t entryMethod = 0,
