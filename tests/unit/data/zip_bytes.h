@@ -21,13 +21,14 @@ struct LocalEntry {
   uint32_t compressedSize = UINT32_MAX;    // default: data.size()
   std::string extra;
   uint32_t nameLength = UINT32_MAX;        // default: name.size()
+  uint16_t flags = 0;
 };
 
 inline std::string LocalHeader(const LocalEntry& e) {
   std::string out;
   PutU32(out, 0x04034B50);
   PutU16(out, 20);
-  PutU16(out, 0);
+  PutU16(out, e.flags);
   PutU16(out, e.method);
   PutU32(out, 0);  // time and date
   PutU32(out, 0);  // CRC-32, never checked
