@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "data/archive.h"
 #include "data/byte_reader.h"
 #include "data/convert.h"
 #include "data/resource.h"
@@ -124,11 +125,18 @@ bool ParseSequence(Sequence& target, const void* address, int32_t length, const 
   return true;
 }
 
-void LoadSequence(Sequence& target, const std::string& fileName) {
+bool LoadSequence(Sequence& target, const std::string& fileName) {
   ResourceStream stream;
   OpenResource(stream, fileName);
-  ParseSequence(target, ResourceData(stream), ResourceRemaining(stream), fileName);
+  // A file that cannot be read has been named by the resource layer; one that is nowhere is
+  // named here, since a missing timeline leaves nothing to play.
+  if (stream.error == kArchiveNotFound) {
+    std::fprintf(stderr, "%s: %s\n", fileName.c_str(), ArchiveErrorText(stream.error).c_str());
+  }
+  const bool whole =
+      ParseSequence(target, ResourceData(stream), ResourceRemaining(stream), fileName);
   CloseResource(stream);
+  return whole;
 }
 
 void ReloadSequence(Sequence& target, const void* address, int32_t length, bool /*freeOld*/) {

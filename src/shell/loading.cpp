@@ -2,8 +2,12 @@
 
 #include <GL/freeglut.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "data/convert.h"
 #include "data/resource.h"
+#include "platform/message_box.h"
 #include "platform/sound.h"
 #include "scene/scene_definitions.h"
 #include "sequence/sequence.h"
@@ -19,12 +23,22 @@ namespace {
 constexpr const char* kDefinitionFile = "scr\\script_pelkin.ini";
 constexpr const char* kTimelineFile = "scr\\script.sqp";
 
+// Without its timeline the production has nothing to show, in playback or in a capture.
+void LoadTimelineOrExit() {
+  if (LoadSequence(sequence, kTimelineFile)) return;
+  ShowWarning(std::string("The timeline ") + kTimelineFile + " could not be loaded.", "Error");
+  SoundTuneStopAll();
+  SoundTuneFree();
+  StopSound();
+  std::exit(1);
+}
+
 void RunStageWork(int32_t stage) {
   switch (stage) {
     case 1: LoadMaterialDefinitions(kDefinitionFile); break;
     case 5: LoadSceneDefinitions(kDefinitionFile); break;
     case 9: LoadSpriteDefinitions(kDefinitionFile); break;
-    case 13: LoadSequence(sequence, kTimelineFile); break;
+    case 13: LoadTimelineOrExit(); break;
     case kLastLoadingStage: FinishLoading(); break;
     default: break;
   }
