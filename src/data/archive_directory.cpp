@@ -9,6 +9,7 @@
 
 #include "data/archive_state.h"
 #include "data/byte_reader.h"
+#include "data/text_line.h"
 
 namespace {
 
@@ -16,6 +17,9 @@ constexpr uint32_t kLocalHeaderSignature = 0x04034B50;
 constexpr uint32_t kCentralHeaderSignature = 0x02014B50;
 constexpr size_t kLocalHeaderRest = 26;  // the header after its signature
 constexpr uint16_t kMaxNameLength = 255;
+constexpr uint32_t kDataDescriptorSignature = 0x08074B50;
+constexpr uint16_t kFlagSizesAfterData = 0x0008;
+constexpr uint32_t kZip64Marker = 0xFFFFFFFF;
 
 std::string BaseName(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -27,16 +31,16 @@ std::string WithoutExtension(const std::string& name) {
   return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-constexpr uint32_t kDataDescriptorSignature = 0x08074B50;
-constexpr uint16_t kFlagSizesAfterData = 0x0008;
-constexpr uint32_t kZip64Marker = 0xFFFFFFFF;
-
 // Why the scan stopped short of the central directory: the code and, for the message, what lay at
 // the point of damage.
 struct ScanDamage {
   int32_t code = kArchiveOk;
   std::string what;
 };
+
+std::string EntryCount(uint32_t count) {
+  return std::to_string(count) + (count == 1 ? " entry" : " entries");
+}
 
 std::string Hex(uint32_t value) {
   char text[16];
@@ -110,10 +114,11 @@ void ReportDamage(const DataArchive& archive, uint64_t offset, const std::string
     return;
   }
   std::fprintf(stderr,
-               "glzeph: archive \"%s\" is damaged at offset %llu: %s. The %u entries before it "
-               "are kept; it and everything after it (%llu bytes) are dropped.\n",
+               "glzeph: archive \"%s\" is damaged at offset %llu: %s. Kept: the %s before it; "
+               "dropped: it and everything after it (%llu bytes).\n",
                archive.fileName.c_str(), static_cast<unsigned long long>(offset), what.c_str(),
-               archive.entryCount, static_cast<unsigned long long>(archive.fileLength - offset));
+               EntryCount(archive.entryCount).c_str(),
+               static_cast<unsigned long long>(archive.fileLength - offset));
 }
 
 // Walks the local headers from offset 0 until the central directory. A damaged archive keeps the
@@ -153,7 +158,7 @@ std::string NotFoundText() {
   std::string text = "neither on disk nor in";
   for (size_t i = 0; i < archives.size(); ++i) {
     text += (i == 0 ? " " : ", ") + archives[i]->fileName + " (" +
-            std::to_string(archives[i]->entryCount) + " entries)";
+            EntryCount(archives[i]->entryCount) + ")";
   }
   return text;
 }
@@ -205,8 +210,8 @@ std::string NormalizeArchiveName(const std::string& name) {
   std::string normalized = name;
   for (char& c : normalized) {
     if (c == '/') c = '\\';
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
+  UpperCaseLetters(normalized);
   return normalized;
 }
 
