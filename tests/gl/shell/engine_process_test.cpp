@@ -116,30 +116,34 @@ TEST(EngineProcess, EscapeEndsPlaybackWithExitCodeZero) {
 }
 
 // Without its timeline the production cannot run: a capture and a playback both say why and end
-// with exit code 1, whether the archive is missing, empty, cut short or serves a damaged entry.
+// with exit code 1, whether the archive is missing, empty, a folder, cut short or serves a
+// damaged entry.
 TEST(EngineProcess, TimelineThatCannotBeLoadedEndsTheRun) {
   const std::string archive = Slurp(BinaryDir() / "run/tessaven.dat");
   const size_t name = archive.find("scr/script.sqp");
   ASSERT_NE(name, std::string::npos);
+  enum ArchiveKind { kNone, kFile, kFolder };
   std::string method12 = archive;
   method12[name - 30 + 8] = 12;  // the compression method of the timeline's local header
   const struct {
     const char* what;
-    bool hasArchive;
+    ArchiveKind archive;
     std::string bytes;
     const char* reason;
   } cases[] = {
-      {"no archive", false, "", "no archive is open"},
-      {"empty archive", true, "", "is an empty file"},
-      {"archive cut short", true, archive.substr(0, archive.size() / 2), "is damaged at offset"},
-      {"damaged timeline entry", true, method12, "\"scr\\script.sqp\" cannot be read"},
+      {"no archive", kNone, "", "no archive is open"},
+      {"empty archive", kFile, "", "is an empty file"},
+      {"archive is a folder", kFolder, "", "cannot open tessaven.dat: disk error 21 (Is a directory)"},
+      {"archive cut short", kFile, archive.substr(0, archive.size() / 2), "is damaged at offset"},
+      {"damaged timeline entry", kFile, method12, "\"scr\\script.sqp\" cannot be read"},
   };
   for (const auto& c : cases) {
     const auto data = ScratchDir("no-timeline");
     for (const char* music : {"sunhalver.mp3", "marlutine.mod"}) {
       std::filesystem::create_symlink(BinaryDir() / "run" / music, data / music);
     }
-    if (c.hasArchive) std::ofstream(data / "tessaven.dat", std::ios::binary) << c.bytes;
+    if (c.archive == kFile) std::ofstream(data / "tessaven.dat", std::ios::binary) << c.bytes;
+    if (c.archive == kFolder) std::filesystem::create_directory(data / "tessaven.dat");
     const std::string modes[] = {" --capture " + (data / "frames").string() + " --to 1",
                                  " --windowed 320x240 --sound none --batch"};
     for (const std::string& mode : modes) {
