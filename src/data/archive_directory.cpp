@@ -61,7 +61,8 @@ ScanDamage CheckEntry(const DataArchive& archive, const ArchiveEntry& entry, uin
     return {kArchiveBadSignature, quoted + "keeps its sizes after its data (a streamed archive)"};
   }
   if (entry.dataOffset + entry.compressedSize > archive.fileLength) {
-    const bool zip64 = entry.compressedSize == kZip64Marker || entry.uncompressedSize == kZip64Marker;
+    const bool zip64 =
+        entry.compressedSize == kZip64Marker || entry.uncompressedSize == kZip64Marker;
     return {kArchiveBadSignature, quoted + "claims " + std::to_string(entry.compressedSize) +
                                       " bytes of data, past the end of the file" +
                                       (zip64 ? " (ZIP64 sizes, which are not read)" : "")};
@@ -184,9 +185,13 @@ std::string ArchiveErrorText(int32_t code) {
     case kArchiveBadSignature: meaning = "an unexpected signature in the directory"; break;
     case kArchiveNameTooLong: meaning = "an entry name longer than 255 bytes"; break;
     case kArchiveExtraTooLong: meaning = "an extra field longer than 255 bytes"; break;
-    case kArchiveInflateFailed: meaning = "the deflated data ends early or cannot be decoded"; break;
+    case kArchiveInflateFailed:
+      meaning = "the deflated data ends early or cannot be decoded";
+      break;
     case kArchiveInflateBadData: meaning = "the deflated data is damaged"; break;
-    case kArchiveInflateBadBlockType: meaning = "the deflated data has an invalid block type"; break;
+    case kArchiveInflateBadBlockType:
+      meaning = "the deflated data has an invalid block type";
+      break;
     case kArchiveBadMethod:
       meaning = "a compression method other than stored (0) and deflated (8)";
       break;

@@ -133,7 +133,8 @@ TEST(EngineProcess, TimelineThatCannotBeLoadedEndsTheRun) {
   } cases[] = {
       {"no archive", kNone, "", "no archive is open"},
       {"empty archive", kFile, "", "is an empty file"},
-      {"archive is a folder", kFolder, "", "cannot open tessaven.dat: disk error 21 (Is a directory)"},
+      {"archive is a folder", kFolder, "",
+       "cannot open tessaven.dat: disk error 21 (Is a directory)"},
       {"archive cut short", kFile, archive.substr(0, archive.size() / 2), "is damaged at offset"},
       {"damaged timeline entry", kFile, method12, "\"scr\\script.sqp\" cannot be read"},
   };
@@ -148,10 +149,12 @@ TEST(EngineProcess, TimelineThatCannotBeLoadedEndsTheRun) {
                                  " --windowed 320x240 --sound none --batch"};
     for (const std::string& mode : modes) {
       const EngineRun run = RunEngine("--data " + data.string() + mode, "timeout 120");
-      EXPECT_EQ(run.exitCode, 1) << c.what << mode << "\n" << run.output;
-      EXPECT_NE(run.output.find(c.reason), std::string::npos) << c.what << mode << "\n" << run.output;
-      EXPECT_NE(run.output.find("The timeline scr\\script.sqp could not be loaded."), std::string::npos)
-          << c.what << mode << "\n" << run.output;
+      const std::string context = std::string(c.what) + mode + "\n" + run.output;
+      EXPECT_EQ(run.exitCode, 1) << context;
+      EXPECT_NE(run.output.find(c.reason), std::string::npos) << context;
+      EXPECT_NE(run.output.find("The timeline scr\\script.sqp could not be loaded."),
+                std::string::npos)
+          << context;
     }
   }
 }

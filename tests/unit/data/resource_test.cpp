@@ -163,7 +163,7 @@ TEST_F(Resources, UnreadableEntryIsEmptyAndNamed) {
     const char* name;
     const char* reason;
   } cases[] = {
-      {"METHOD12.BIN", "archive error 312 (a compression method other than stored (0) and deflated (8))"},
+      {"METHOD12.BIN", "archive error 312 (a compression method other than stored (0)"},
       {"GARBAGE.BIN", "archive error 311 (the deflated data has an invalid block type)"},
       {"CUT.BIN", "archive error 309 (the deflated data ends early or cannot be decoded)"},
       {"SHORT.BIN", "its data ends after 9 of 5000 bytes"},
