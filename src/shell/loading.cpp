@@ -2,8 +2,12 @@
 
 #include <GL/freeglut.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "data/convert.h"
 #include "data/resource.h"
+#include "platform/message_box.h"
 #include "platform/sound.h"
 #include "scene/scene_definitions.h"
 #include "sequence/sequence.h"
@@ -19,12 +23,23 @@ namespace {
 constexpr const char* kDefinitionFile = "scr\\script_pelkin.ini";
 constexpr const char* kTimelineFile = "scr\\script.sqp";
 
+// Without its timeline the production has nothing to show, in playback or in a capture. A timeline
+// cut short plays the layers that were complete (the loader has said what it dropped).
+void LoadTimelineOrExit() {
+  if (LoadSequence(sequence, kTimelineFile) || !sequence.layers.empty()) return;
+  ShowWarning(std::string("The timeline ") + kTimelineFile + " could not be loaded.", "Warning");
+  SoundTuneStopAll();
+  SoundTuneFree();
+  StopSound();
+  std::exit(1);
+}
+
 void RunStageWork(int32_t stage) {
   switch (stage) {
     case 1: LoadMaterialDefinitions(kDefinitionFile); break;
     case 5: LoadSceneDefinitions(kDefinitionFile); break;
     case 9: LoadSpriteDefinitions(kDefinitionFile); break;
-    case 13: LoadSequence(sequence, kTimelineFile); break;
+    case 13: LoadTimelineOrExit(); break;
     case kLastLoadingStage: FinishLoading(); break;
     default: break;
   }

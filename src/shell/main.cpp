@@ -2,6 +2,7 @@
 #include <GL/freeglut.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -107,7 +108,11 @@ int main(int argc, char** argv) {
   StartSound();
   SetGlDefaults();
   SetArrayDefaults();
-  OpenArchive("tessaven.dat", false);
+  // A missing archive is normal (every file may be on disk); one that cannot be opened is named.
+  if (!OpenArchive("tessaven.dat", false) && ArchiveError() != ENOENT) {
+    std::fprintf(stderr, "glzeph: cannot open tessaven.dat: %s\n",
+                 ArchiveErrorText(ArchiveError()).c_str());
+  }
   glutKeyboardFunc(OnKey);
   glutDisplayFunc(OnDisplay);
   if (captureMode) {
