@@ -54,7 +54,7 @@ int RunCapture(const CaptureRequest& request) {
   }
   // Let GLUT deliver the window's first configure event, which sets up projection and letterbox.
   glutMainLoopEvent();
-  while (loadingActive) DrawDisplayFrame();
+  while (shell.loadingActive) DrawDisplayFrame();
   const int width = displayConfig.windowWidth;
   const int height = displayConfig.windowHeight;
   // Frame 0 has no music position the clock would accept; the timeline ends at endFrame.
