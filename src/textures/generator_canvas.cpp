@@ -35,7 +35,7 @@ void EndCanvas() {
 }
 
 uint32_t NextRandom() {
-  randomState *= 22695477u;
+  randomState *= generator::kRandomMultiplier;
   return randomState >> 16;
 }
 
@@ -98,7 +98,9 @@ namespace {
 
 float WrapHue(float h) {
   if (!std::isfinite(h)) return 0.0f;
-  if (std::fabs(h) > 1.0e6f) h = std::fmod(h, 360.0f);
+  // Below 2^27 every step of 360 is exact, so the remainder is what repeated steps would reach,
+  // in one step however large the hue; hues from 2^33 up would never get there by steps.
+  h = std::fmod(h, 360.0f);
   while (h < 0.0f) h += 360.0f;
   while (h >= 360.0f) h -= 360.0f;
   return h;
@@ -137,7 +139,8 @@ void HsvToRgb(Hsv hsv, float& r, float& g, float& b) {
   const int i = generator::TruncToInt(hh);
   const float f = hh - static_cast<float>(i);
   const float p = (1.0f - s) * v, q = (1.0f - s * f) * v, t = (1.0f - (1.0f - f) * s) * v;
-  switch (i) {
+  // Hues just below 360 give i = 6, which continues the cycle at 0.
+  switch (i % 6) {
     case 0:
       r = v, g = t, b = p;
       break;
@@ -153,7 +156,7 @@ void HsvToRgb(Hsv hsv, float& r, float& g, float& b) {
     case 4:
       r = t, g = p, b = v;
       break;
-    default:
+    case 5:
       r = v, g = p, b = q;
       break;
   }

@@ -11,6 +11,8 @@
 namespace generator {
 
 constexpr double kPi = 3.1415926536;
+// NextRandom's recurrence: state := state x kRandomMultiplier (modulo 2^32).
+constexpr uint32_t kRandomMultiplier = 22695477u;
 
 inline uint8_t* Pixel(int layer, int32_t x, int32_t y) {
   const size_t index = static_cast<size_t>(y & canvas.maskY) * canvas.width + (x & canvas.maskX);
