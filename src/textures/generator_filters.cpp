@@ -67,63 +67,43 @@ uint8_t BlockFilter(int32_t op, const Block& b) {
   }
 }
 
-// The sum of the len pixels of a wrapped row from start on (0 <= start < w, 0 <= len < w), from
+// The sum of the len values of a wrapped row from start on (0 <= start < w, 0 <= len < w), from
 // the row's prefix sums (prefix[i] = sum of the first i values).
-template <typename Sum>
-Sum WrappedRun(const std::vector<Sum>& prefix, int32_t start, int32_t len) {
+uint32_t WrappedRun(const std::vector<uint32_t>& prefix, int32_t start, int32_t len) {
   const int32_t w = static_cast<int32_t>(prefix.size()) - 1, end = start + len;
   return end <= w ? prefix[end] - prefix[start] : prefix[w] - prefix[start] + prefix[end - w];
 }
 
-// The quotient is a byte: a floating estimate corrected by exact products finds it far faster
-// than a 128-bit division.
-template <typename Sum>
-uint8_t ByteQuotient(Sum sum, Sum divisor) {
-  if constexpr (sizeof(Sum) <= sizeof(uint64_t)) {
-    return static_cast<uint8_t>(sum / divisor);
-  } else {
-    Sum q = static_cast<Sum>(static_cast<long double>(sum) / static_cast<long double>(divisor));
-    while (q * divisor > sum) --q;
-    while ((q + 1) * divisor <= sum) ++q;
-    return static_cast<uint8_t>(q);
-  }
-}
-
-// The triangle weights r + 1 - |i| are two boxes of r + 1 pixels one after the other: the blur
-// is box(x - r) + ... + box(x) with box(x) = S(x) + ... + S(x + r). On a wrapped row a box is some
-// whole turns of the row plus a part of it, so the cost depends on the width alone, however
-// large the radius. Sum must hold 255 (r + 1)^2.
-template <typename Sum>
-void BlurRows(int d, int32_t r) {
-  const int32_t w = canvas.width;
-  const int64_t length = int64_t{r} + 1;
-  const Sum turns = static_cast<Sum>(length / w);
-  const Sum divisor = static_cast<Sum>(length) * static_cast<Sum>(length);
-  const int32_t part = static_cast<int32_t>(length % w);
-  std::vector<Sum> rowPrefix(w + 1), boxPrefix(w + 1);
-  for (int32_t y = 0; y < canvas.height; ++y)
-    for (int c = 0; c < 3; ++c) {
-      const uint8_t* row = Pixel(kScratchLayer, 0, y) + c;
-      for (int32_t x = 0; x < w; ++x) rowPrefix[x + 1] = rowPrefix[x] + row[3 * x];
-      for (int32_t x = 0; x < w; ++x)
-        boxPrefix[x + 1] = boxPrefix[x] + turns * rowPrefix[w] + WrappedRun(rowPrefix, x, part);
-      uint8_t* out = Pixel(d, 0, y) + c;
-      for (int32_t x = 0; x < w; ++x) {
-        const int32_t first = x - part + 1 < 0 ? x - part + 1 + w : x - part + 1;
-        out[3 * x] = ByteQuotient(turns * boxPrefix[w] + WrappedRun(boxPrefix, first, part), divisor);
-      }
-    }
-}
-
+// The triangle weights r + 1 - |i| are two boxes of L = r + 1 pixels one after the other: the
+// sum is box(x - r) + ... + box(x) with box(y) = S(y) + ... + S(y + r). On a wrapped row of
+// total T, with L = turns x w + part, a box is turns x T plus the part-pixel run from y, and the
+// sum works out to turns x T x (L + part) plus the part-long run of those runs ending at x. The
+// first term is the same for the whole row, so it is divided once (it can reach 2^71); the
+// per-pixel rest stays small. The cost depends on the width alone, however large the radius.
 void HorizontalBlur(int d, int32_t r) {
   // Radius -1 would divide by zero: it acts as 0, a copy. Below -1 the sum has no terms: black.
   if (r == -1) r = 0;
   if (r < 0) return FillLayer(d, {});
-  // 64 bits hold 255 (r + 1)^2 for every radius up to 2^26; beyond, the sums take 128 bits.
-  if (r < (1 << 26))
-    BlurRows<uint64_t>(d, r);
-  else
-    BlurRows<unsigned __int128>(d, r);
+  const int32_t w = canvas.width;
+  const uint64_t length = uint64_t{static_cast<uint32_t>(r)} + 1, turns = length / w;
+  const uint64_t divisor = length * length;  // at most 2^62
+  const int32_t part = static_cast<int32_t>(length % w);
+  std::vector<uint32_t> rowPrefix(w + 1), runPrefix(w + 1);  // at most 255 w and 255 w^2
+  for (int32_t y = 0; y < canvas.height; ++y)
+    for (int c = 0; c < 3; ++c) {
+      const uint8_t* row = Pixel(kScratchLayer, 0, y) + c;
+      for (int32_t x = 0; x < w; ++x) rowPrefix[x + 1] = rowPrefix[x] + row[3 * x];
+      for (int32_t x = 0; x < w; ++x) runPrefix[x + 1] = runPrefix[x] + WrappedRun(rowPrefix, x, part);
+      const unsigned __int128 whole =
+          static_cast<unsigned __int128>(turns * rowPrefix[w]) * (length + static_cast<uint64_t>(part));
+      const uint64_t base = static_cast<uint64_t>(whole / divisor);
+      const uint64_t rest = static_cast<uint64_t>(whole % divisor);
+      uint8_t* out = Pixel(d, 0, y) + c;
+      for (int32_t x = 0; x < w; ++x) {
+        const int32_t first = x - part + 1 < 0 ? x - part + 1 + w : x - part + 1;
+        out[3 * x] = static_cast<uint8_t>(base + (rest + WrappedRun(runPrefix, first, part)) / divisor);
+      }
+    }
 }
 
 void EdgeFold(int d, int32_t r) {
