@@ -40,18 +40,26 @@ uint32_t NextRandom() {
 }
 
 Rgb CosineInterpolate(Rgb c00, Rgb c10, Rgb c01, Rgb c11, float fx, float fy) {
-  const float wx = static_cast<float>((1.0 - std::cos(fx * generator::kPi)) * 0.5);
-  const float wy = static_cast<float>((1.0 - std::cos(fy * generator::kPi)) * 0.5);
+  return generator::CosineMix(c00, c10, c01, c11, generator::CosineWeight(fx), generator::CosineWeight(fy));
+}
+
+namespace generator {
+
+float CosineWeight(float f) { return static_cast<float>((1.0 - std::cos(f * kPi)) * 0.5); }
+
+Rgb CosineMix(Rgb c00, Rgb c10, Rgb c01, Rgb c11, float wx, float wy) {
   // Extended precision keeps the weighted sum of equal corners exactly at the corner value, so
   // flat areas do not lose one step to the truncation.
   const long double w00 = (1.0L - wx) * (1.0L - wy), w10 = static_cast<long double>(wx) * (1.0L - wy);
   const long double w01 = (1.0L - wx) * wy, w11 = static_cast<long double>(wx) * wy;
   auto mix = [&](uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
     const long double value = a * w00 + b * w10 + c * w01 + d * w11;
-    return generator::Clamp255(static_cast<double>(value));
+    return Clamp255(static_cast<double>(value));
   };
   return {mix(c00.r, c10.r, c01.r, c11.r), mix(c00.g, c10.g, c01.g, c11.g), mix(c00.b, c10.b, c01.b, c11.b)};
 }
+
+}  // namespace generator
 
 Rgb SampleLayer(int layer, float x, float y) {
   const int32_t ix = generator::TruncToInt(x), iy = generator::TruncToInt(y);

@@ -1,6 +1,7 @@
 // Operations that fill a layer from nothing: noise, plasma, gradients, patterns, fractals.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "textures/generator_internal.h"
 
@@ -16,15 +17,20 @@ void InterpolateGrid(int layer, int32_t step) {
   // A step beyond the canvas writes the pixels of a block again and again, wrapped, and only the
   // last write stays: only the block's last width columns and last height rows need drawing.
   const int32_t firstI = std::max(step - canvas.width, 0), firstJ = std::max(step - canvas.height, 0);
+  // Every block uses the same fractions: their cosine weights once, not once per pixel.
+  auto weights = [&](int32_t first) {
+    std::vector<float> w(static_cast<size_t>(step - first));
+    for (int32_t i = first; i < step; ++i) w[i - first] = CosineWeight(static_cast<float>(i) * inv);
+    return w;
+  };
+  const std::vector<float> wx = weights(firstI), wy = weights(firstJ);
   for (int32_t y = 0; y < canvas.height; y += step)
     for (int32_t x = 0; x < canvas.width; x += step) {
       const Rgb c00 = GetPixel(layer, x, y), c10 = GetPixel(layer, x + step, y);
       const Rgb c01 = GetPixel(layer, x, y + step), c11 = GetPixel(layer, x + step, y + step);
       for (int32_t j = firstJ; j < step; ++j)
         for (int32_t i = firstI; i < step; ++i)
-          PutPixel(layer, x + i, y + j,
-                   CosineInterpolate(c00, c10, c01, c11, static_cast<float>(i) * inv,
-                                     static_cast<float>(j) * inv));
+          PutPixel(layer, x + i, y + j, CosineMix(c00, c10, c01, c11, wx[i - firstI], wy[j - firstJ]));
     }
 }
 
