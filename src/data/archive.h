@@ -85,6 +85,8 @@ void CloseArchiveFile(ArchiveFile& file);
 
 // The last error of the archive layer (0 = none); every operation clears it first.
 int32_t ArchiveError();
+// The code and its meaning, for messages: "archive error 312 (...)" or "disk error 13 (...)".
+std::string ArchiveErrorText(int32_t code);
 
 // Bytes the deflate decoder has produced since the layer started (delivered or skipped over),
 // which shows what a restart point saves.

@@ -1,13 +1,13 @@
-// The text side of resource streams: raw CR LF lines, cleaned upper-case lines, entries of the
-// INI-like definition files, and the parsing loop every definition parser shares.
+// The text side of resource streams: raw lines (ended by CR LF, LF or CR), cleaned upper-case
+// lines, entries of the INI-like definition files, and the parsing loop every definition parser
+// shares.
 #include <cstdio>
 
 #include "data/convert.h"
 #include "data/resource.h"
+#include "data/text_line.h"
 
 namespace {
-
-constexpr size_t kMaxLine = 255;
 
 // Only the space character is trimmed; tabs are part of the text.
 std::string TrimLeading(const std::string& text) {
@@ -22,38 +22,40 @@ std::string TrimTrailing(const std::string& text) {
 
 std::string TrimSpaces(const std::string& text) { return TrimTrailing(TrimLeading(text)); }
 
+void WarnSplitLine(const ResourceStream& stream) {
+  std::fprintf(stderr, "glzeph: %s, line %d: longer than %zu characters; %s\n",
+               stream.name.c_str(), stream.lineNumber, kMaxLineLength,
+               stream.commentCut ? "the rest stays part of the comment"
+                                 : "the rest is read as a line of its own");
+}
+
 }  // namespace
 
 std::string ReadResourceLine(ResourceStream& stream) {
-  std::string line;
-  int32_t remaining = ResourceRemaining(stream);
-  if (remaining == 0) return line;
+  const int32_t remaining = ResourceRemaining(stream);
+  if (remaining == 0) return {};
   if (!stream.lineCut) ++stream.lineNumber;
-  const uint8_t* bytes = ResourceData(stream);
-  int32_t used = 0;
-  bool sawCr = false;
-  while (used < remaining && line.size() < kMaxLine) {
-    const char c = static_cast<char>(bytes[used++]);
-    if (c == '\r') {
-      sawCr = true;
-      break;
-    }
-    line.push_back(c);
-  }
-  if (sawCr && used < remaining) ++used;  // the LF of a CR LF pair, or whatever byte it is
-  stream.position += used;
-  stream.lineCut = !sawCr && line.size() == kMaxLine;
-  return line;
+  const TextLine line =
+      ScanTextLine(ResourceData(stream), remaining, LineEnd::kCrLfLfOrCr, LongLine::kSplit);
+  stream.position += static_cast<int32_t>(line.used);
+  stream.lineCut = line.cut;
+  return line.text;
 }
 
 std::string ReadCleanLine(ResourceStream& stream) {
+  const bool continuation = stream.lineCut;
   std::string line = ReadResourceLine(stream);
-  for (char& c : line) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  // The rest of a split comment is still comment, however the split fell.
+  if (continuation && stream.commentCut) {
+    stream.commentCut = stream.lineCut;
+    return {};
   }
+  UpperCaseLetters(line);
   line = TrimLeading(line);
-  if (line.size() >= 2 && line.compare(0, 2, "//") == 0) return {};
   const size_t comment = line.find("//");
+  stream.commentCut = stream.lineCut && comment != std::string::npos;
+  if (stream.lineCut && !continuation) WarnSplitLine(stream);
+  if (comment == 0) return {};
   if (comment != std::string::npos) line.erase(comment);
   return TrimTrailing(line);
 }

@@ -1,8 +1,10 @@
 // The load buffer and its two slots. The capacity rules are checked here rather than trusted:
 // a resource that does not fit its slot, a third open resource and a read past the end are refused
-// with one line on stderr, so no data file can make the layer write outside the buffer.
+// with one line on stderr, so no data file can make the layer write outside the buffer. A file
+// that cannot be read whole is empty, with its name and the archive layer's reason on stderr.
 #include "data/resource.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -57,6 +59,28 @@ Slot ChooseSlot(const std::string& name, uint32_t length) {
   return Slot::kRefused;
 }
 
+void Unreadable(const std::string& name, const std::string& why) {
+  std::fprintf(stderr, "glzeph: resource \"%s\" cannot be read, so it is empty: %s\n",
+               name.c_str(), why.c_str());
+}
+
+// Reads the whole file into the slot; returns the length delivered. A read that fails or falls
+// short delivers nothing, so no parser ever sees bytes left in the buffer by an earlier resource.
+int32_t ReadWhole(ResourceStream& stream, ArchiveFile& file, uint8_t* slot, uint32_t length) {
+  if (stream.error != kArchiveOk || length == 0) return 0;
+  const uint32_t delivered = ReadArchiveFile(file, slot, length);
+  stream.error = ArchiveError();
+  if (stream.error == kArchiveOk && delivered == length) return static_cast<int32_t>(length);
+  if (stream.error != kArchiveOk) {
+    Unreadable(stream.name, ArchiveErrorText(stream.error));
+  } else {
+    Unreadable(stream.name, "its data ends after " + std::to_string(delivered) + " of " +
+                                std::to_string(length) + " bytes");
+    stream.error = EIO;  // a short read without a code of its own
+  }
+  return 0;
+}
+
 }  // namespace
 
 void AllocateLoadBuffer() {
@@ -71,16 +95,19 @@ void OpenResource(ResourceStream& stream, const std::string& name) {
   stream.name = name;
   ArchiveFile file;
   OpenArchiveFile(file, name);
+  stream.error = ArchiveError();
   const uint32_t length = ArchiveFileSize(file);
+  if (stream.error == kArchiveOk) stream.error = ArchiveError();
+  if (stream.error != kArchiveOk && stream.error != kArchiveNotFound) {
+    Unreadable(name, ArchiveErrorText(stream.error));
+  }
   const Slot slot = ChooseSlot(name, length);
   LoaderState& loader = Loader();
   loader.open.push_back(slot);
   if (slot != Slot::kRefused) {
     const int32_t start = slot == Slot::kSecondary ? kSecondarySlot : 0;
-    // Whatever the read fails to deliver stays as the buffer held it: its content is unspecified.
-    ReadArchiveFile(file, loader.buffer.get() + start, length);
     stream.position = start;
-    stream.size = start + static_cast<int32_t>(length);
+    stream.size = start + ReadWhole(stream, file, loader.buffer.get() + start, length);
     if (slot == Slot::kPrimary) loader.primaryLength = static_cast<int32_t>(length);
     loader.secondaryInUse = slot == Slot::kSecondary;
     loader.primaryBusy = true;

@@ -54,7 +54,8 @@ struct Sequence {
 // The production's timeline.
 extern Sequence sequence;
 
-void LoadSequence(Sequence& target, const std::string& fileName);
+// False (with the reason on stderr) when the file is missing, unreadable, empty or cut short.
+bool LoadSequence(Sequence& target, const std::string& fileName);
 // Parses the image of length bytes at address, replacing the content (freeOld: the old content's
 // storage is released first, which the containers do in any case).
 void ReloadSequence(Sequence& target, const void* address, int32_t length, bool freeOld);

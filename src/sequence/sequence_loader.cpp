@@ -2,9 +2,11 @@
 
 #include "base/constants.h"
 #include "base/sequence_format.h"
+#include "data/archive.h"
 #include "data/byte_reader.h"
 #include "data/convert.h"
 #include "data/resource.h"
+#include "data/text_line.h"
 #include "sequence/player.h"
 #include "sequence/sequence.h"
 
@@ -12,22 +14,19 @@ Sequence sequence;
 
 namespace {
 
-// A line of the file: bytes up to a CR, then the one byte after it (the LF) is skipped. Only the
-// first 255 characters are kept, upper-cased. At the end of the data the line simply ends.
+// A text of the file: bytes up to a CR, and the one byte after it (the LF) is skipped whatever it
+// is, since binary fields follow. Only the first 255 characters are kept, upper-cased. The last
+// text may end at the end of the data; a text with no byte left for it at all is missing.
 std::string ReadLine(ByteReader& reader) {
-  std::string line;
-  while (true) {
-    if (!reader.Has(1)) {
-      reader.exhausted = true;
-      return line;
-    }
-    const char c = static_cast<char>(reader.U8());
-    if (c == '\r') {
-      reader.Skip(1);
-      return line;
-    }
-    if (line.size() < 255) line.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+  if (reader.Remaining() == 0) {
+    reader.exhausted = true;
+    return {};
   }
+  TextLine line = ScanTextLine(reader.data + reader.position, reader.Remaining(),
+                               LineEnd::kCrAndNextByte, LongLine::kKeepFirst);
+  reader.Skip(line.used);
+  UpperCaseLetters(line.text);
+  return line.text;
 }
 
 int32_t SecondsToFrames(double seconds) { return RoundHalfEven(seconds * 60); }
@@ -128,11 +127,18 @@ bool ParseSequence(Sequence& target, const void* address, int32_t length, const 
   return true;
 }
 
-void LoadSequence(Sequence& target, const std::string& fileName) {
+bool LoadSequence(Sequence& target, const std::string& fileName) {
   ResourceStream stream;
   OpenResource(stream, fileName);
-  ParseSequence(target, ResourceData(stream), ResourceRemaining(stream), fileName);
+  // A file that cannot be read has been named by the resource layer; one that is nowhere is
+  // named here, since a missing timeline leaves nothing to play.
+  if (stream.error == kArchiveNotFound) {
+    std::fprintf(stderr, "%s: %s\n", fileName.c_str(), ArchiveErrorText(stream.error).c_str());
+  }
+  const bool whole =
+      ParseSequence(target, ResourceData(stream), ResourceRemaining(stream), fileName);
   CloseResource(stream);
+  return whole;
 }
 
 void ReloadSequence(Sequence& target, const void* address, int32_t length, bool /*freeOld*/) {

@@ -34,27 +34,27 @@ void ClearLetterboxBars() {
 }  // namespace
 
 void DrawDisplayFrame() {
-  if (loadingActive) {
+  if (shell.loadingActive) {
     LoadingStep();
     return;
   }
   UpdateFrameClock();
   SmoothSpectrum(SoundSpectrum());
-  PlaySequence(sequence, currentFrame, previousFrame, true, 0, kPlayerLastDepth);
-  if (reshaped) {
-    barClearFrames = 4;
-    reshaped = false;
+  PlaySequence(sequence, shell.currentFrame, shell.previousFrame, true, 0, kPlayerLastDepth);
+  if (shell.reshaped) {
+    shell.barClearFrames = 4;
+    shell.reshaped = false;
   }
-  if (overlayOn) {
+  if (shell.overlayOn) {
     DrawOverlay();
   } else {
-    fpsLastMs = musicPositionMs;
-    if (barClearFrames > 0 && letterbox) {
+    shell.fpsLastMs = shell.musicPositionMs;
+    if (shell.barClearFrames > 0 && shell.letterbox) {
       ClearLetterboxBars();
-      --barClearFrames;
+      --shell.barClearFrames;
     }
   }
-  ++framesDrawn;
+  ++shell.framesDrawn;
 }
 
 void OnDisplay() {
@@ -65,13 +65,13 @@ void OnDisplay() {
 void OnKey(unsigned char key, int, int) {
   if (key == 27) std::exit(0);
   if (key == 'd') {
-    overlayOn = !overlayOn;
-    if (!overlayOn) barClearFrames = 4;
+    shell.overlayOn = !shell.overlayOn;
+    if (!shell.overlayOn) shell.barClearFrames = 4;
   }
 }
 
 void OnReshape(int width, int height) {
-  reshaped = true;
+  shell.reshaped = true;
   SetDisplaySize(width, height);
   GLint matrixMode = GL_MODELVIEW;
   glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
@@ -80,7 +80,7 @@ void OnReshape(int width, int height) {
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   gluPerspective(kFieldOfView, kAspectRatio, kNearPlane, kFarPlane);
-  if (letterbox) ScissorToBand(LetterboxPicture(height), width);
+  if (shell.letterbox) ScissorToBand(LetterboxPicture(height), width);
   glMatrixMode(static_cast<GLenum>(matrixMode));
 }
 

@@ -22,19 +22,19 @@ ClockVerdict JudgeFrame(int32_t frame, int32_t previous, int32_t endFrame, bool 
 
 void UpdateFrameClock() {
   while (true) {
-    previousFrame = currentFrame;
+    shell.previousFrame = shell.currentFrame;
     const int32_t ms = SoundStreamTimeMs();
-    currentFrame = FrameFromMs(ms);
-    const bool playing = captureMode || SoundStreamIsPlaying();
-    switch (JudgeFrame(currentFrame, previousFrame, sequence.endFrame, playing)) {
+    shell.currentFrame = FrameFromMs(ms);
+    const bool playing = shell.captureMode || SoundStreamIsPlaying();
+    switch (JudgeFrame(shell.currentFrame, shell.previousFrame, sequence.endFrame, playing)) {
       case ClockVerdict::Draw:
-        musicPositionMs = ms;
+        shell.musicPositionMs = ms;
         return;
       case ClockVerdict::Wait:
-        if (!captureMode) continue;
+        if (!shell.captureMode) continue;
         // A capture asked for exactly this moment; draw it rather than wait for a clock that
         // only the capture moves.
-        musicPositionMs = ms;
+        shell.musicPositionMs = ms;
         return;
       case ClockVerdict::LostSync:
         if (SoundStreamIsPlaying()) {

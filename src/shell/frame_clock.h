@@ -15,5 +15,6 @@ enum class ClockVerdict { Draw, Wait, EndOfTimeline, LostSync, MusicStopped };
 ClockVerdict JudgeFrame(int32_t frame, int32_t previous, int32_t endFrame, bool musicPlaying);
 
 // Reads the music position until a new frame is due (ending the program after the timeline, or
-// when the music stopped or lost sync), then sets previousFrame, currentFrame, musicPositionMs.
+// when the music stopped or lost sync), then sets the shell's previousFrame, currentFrame and
+// musicPositionMs.
 void UpdateFrameClock();

@@ -14,7 +14,7 @@
 void FinishLoadingNow() {
   // Let GLUT deliver the window's first configure event, which sets up projection and letterbox.
   glutMainLoopEvent();
-  while (loadingActive) DrawDisplayFrame();
+  while (shell.loadingActive) DrawDisplayFrame();
 }
 
 FrameRange ResolveFrameRange(double fromSeconds, double toSeconds) {

@@ -2,8 +2,12 @@
 
 #include <GL/freeglut.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "data/convert.h"
 #include "data/resource.h"
+#include "platform/message_box.h"
 #include "platform/sound.h"
 #include "scene/scene_definitions.h"
 #include "sequence/sequence.h"
@@ -19,12 +23,23 @@ namespace {
 constexpr const char* kDefinitionFile = "scr\\script_pelkin.ini";
 constexpr const char* kTimelineFile = "scr\\script.sqp";
 
+// Without its timeline the production has nothing to show, in playback or in a capture. A timeline
+// cut short plays the layers that were complete (the loader has said what it dropped).
+void LoadTimelineOrExit() {
+  if (LoadSequence(sequence, kTimelineFile) || !sequence.layers.empty()) return;
+  ShowWarning(std::string("The timeline ") + kTimelineFile + " could not be loaded.", "Warning");
+  SoundTuneStopAll();
+  SoundTuneFree();
+  StopSound();
+  std::exit(1);
+}
+
 void RunStageWork(int32_t stage) {
   switch (stage) {
     case 1: LoadMaterialDefinitions(kDefinitionFile); break;
     case 5: LoadSceneDefinitions(kDefinitionFile); break;
     case 9: LoadSpriteDefinitions(kDefinitionFile); break;
-    case 13: LoadSequence(sequence, kTimelineFile); break;
+    case 13: LoadTimelineOrExit(); break;
     case kLastLoadingStage: FinishLoading(); break;
     default: break;
   }
@@ -33,14 +48,14 @@ void RunStageWork(int32_t stage) {
 // The soundtrack starts on other threads; a capture's virtual clock is already where it will be.
 template <typename Condition>
 void WaitUntil(Condition condition) {
-  if (captureMode) return;
+  if (shell.captureMode) return;
   while (!condition()) {
   }
 }
 
 void ProgressQuad(int32_t i) {
   glLoadIdentity();
-  glTranslatef((i - 0.5f * (loadingStage + 1)) * 0.15f, -0.1f, -4);
+  glTranslatef((i - 0.5f * (shell.loadingStage + 1)) * 0.15f, -0.1f, -4);
   glScalef(1, 2.25f, 1);
   glBegin(GL_QUADS);
   glColor4f(1, 0.125f, 0.25f, 1);
@@ -68,8 +83,8 @@ int32_t ChooseStartFrame(bool timeGiven, double seconds, int32_t fileStartFrame,
 }
 
 void LoadingStep() {
-  SoundTuneSetMasterVolume(LoadingTuneVolume(loadingStage));
-  RunStageWork(loadingStage);
+  SoundTuneSetMasterVolume(LoadingTuneVolume(shell.loadingStage));
+  RunStageWork(shell.loadingStage);
   DrawLoadingScreen();
 }
 
@@ -78,23 +93,23 @@ void FinishLoading() {
   SoundTuneFree();
   ReleaseLoadBuffer();
   sequence.startFrame =
-      ChooseStartFrame(startTimeGiven, startTimeSeconds, sequence.startFrame, sequence.endFrame);
+      ChooseStartFrame(shell.startTimeGiven, shell.startTimeSeconds, sequence.startFrame, sequence.endFrame);
   StartSoundtrack();
   std::atexit(StopSound);
-  currentFrame = sequence.startFrame;
-  fpsLastMs = MsFromFrame(sequence.startFrame);
-  fpsText = "thinking!";
+  shell.currentFrame = sequence.startFrame;
+  shell.fpsLastMs = MsFromFrame(sequence.startFrame);
+  shell.fpsText = "thinking!";
   WaitUntil([] { return SoundStreamIsPlaying(); });
-  SoundStreamSetTimeMs(fpsLastMs);
+  SoundStreamSetTimeMs(shell.fpsLastMs);
   WaitUntil([] { return SoundStreamIsPlaying() && SoundStreamTimeMs() > 0; });
-  loadingActive = false;
+  shell.loadingActive = false;
 }
 
 void DrawLoadingScreen() {
   GLfloat clearColour[4];
   glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
   const GLbitfield all = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
-  if (letterbox) {
+  if (shell.letterbox) {
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 1);
     glClear(all);
@@ -122,8 +137,8 @@ void DrawLoadingScreen() {
   glDisable(GL_BLEND);
   glDisable(GL_LINE_SMOOTH);
   glLineWidth(1);
-  for (int32_t i = 0; i <= loadingStage + 1; ++i) ProgressQuad(i);
-  ++loadingStage;
+  for (int32_t i = 0; i <= shell.loadingStage + 1; ++i) ProgressQuad(i);
+  ++shell.loadingStage;
   glEnable(GL_TEXTURE_2D);
   glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
 }

@@ -2,6 +2,7 @@
 #include <GL/freeglut.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -43,7 +44,7 @@ void ChooseAndOpenDisplay(const CommandLine& line) {
   });
   // Without a display window there is nothing to play on; the launcher has said why.
   if (!opened) std::exit(1);
-  soundOutput = static_cast<SoundOutput>(launcherSettings.soundDriver);
+  shell.soundOutput = static_cast<SoundOutput>(launcherSettings.soundDriver);
 }
 
 int PrintVersion() {
@@ -76,8 +77,8 @@ int main(int argc, char** argv) {
   // The start time is checked now, before anything opens, though it is used when loading ends.
   if (line.positional.size() == 1) {
     try {
-      startTimeSeconds = StrToFloat(line.positional[0]);
-      startTimeGiven = true;
+      shell.startTimeSeconds = StrToFloat(line.positional[0]);
+      shell.startTimeGiven = true;
     } catch (const ConversionError& error) {
       std::fprintf(stderr, "glzeph: %s\n", error.what());
       return 1;
@@ -101,24 +102,28 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  captureMode = !line.captureDir.empty() || !line.exportFile.empty();
-  if (captureMode || line.batch) SetMessageBatchMode(true);
+  shell.captureMode = !line.captureDir.empty() || !line.exportFile.empty();
+  if (shell.captureMode || line.batch) SetMessageBatchMode(true);
   AllocateLoadBuffer();
-  overlayOn = false;
-  barClearFrames = 0;
-  liveMode = false;
+  shell.overlayOn = false;
+  shell.barClearFrames = 0;
+  shell.liveMode = false;
   ChooseAndOpenDisplay(line);
   ApplyGammaChoice(launcherSettings.gammaChoice);
-  letterbox = true;
-  if (line.soundDriver) soundOutput = static_cast<SoundOutput>(*line.soundDriver);
-  if (captureMode) soundOutput = SoundOutput::Virtual;
+  shell.letterbox = true;
+  if (line.soundDriver) shell.soundOutput = static_cast<SoundOutput>(*line.soundDriver);
+  if (shell.captureMode) shell.soundOutput = SoundOutput::Virtual;
   StartSound();
   SetGlDefaults();
   SetArrayDefaults();
-  OpenArchive("tessaven.dat", false);
+  // A missing archive is normal (every file may be on disk); one that cannot be opened is named.
+  if (!OpenArchive("tessaven.dat", false) && ArchiveError() != ENOENT) {
+    std::fprintf(stderr, "glzeph: cannot open tessaven.dat: %s\n",
+                 ArchiveErrorText(ArchiveError()).c_str());
+  }
   glutKeyboardFunc(OnKey);
   glutDisplayFunc(OnDisplay);
-  if (captureMode) {
+  if (shell.captureMode) {
     CaptureRequest request;
     request.folder = line.captureDir;
     request.fromSeconds = line.captureFrom;

@@ -7,8 +7,6 @@
 #include "platform/spectrum.h"
 #include "shell/shell_state.h"
 
-SoundOutput soundOutput = SoundOutput::Default;
-
 namespace {
 
 // The messages keep the wording users know; the real reason goes to stderr beside them.
@@ -22,10 +20,10 @@ namespace {
 }  // namespace
 
 void StartSound() {
-  SoundSetOutput(soundOutput);
+  SoundSetOutput(shell.soundOutput);
   if (!SoundInit()) SoundFailure("Couldn't init FMOD!", false);
-  if (!SoundStreamOpen("sunhalver.mp3", liveMode)) SoundFailure("Couldn't load sunhalver.mp3!", true);
-  musicLengthMs = SoundStreamLengthMs();
+  if (!SoundStreamOpen("sunhalver.mp3", shell.liveMode)) SoundFailure("Couldn't load sunhalver.mp3!", true);
+  shell.musicLengthMs = SoundStreamLengthMs();
   ResetSmoothedSpectrum();
   // A missing loading tune only means a silent loading screen.
   SoundTuneLoad("marlutine.mod");

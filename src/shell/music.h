@@ -3,9 +3,6 @@
 
 #include "platform/sound.h"
 
-// The sound output chosen at start-up (launcher list index 0 to 3, or the capture's virtual one).
-extern SoundOutput soundOutput;
-
 void StartSound();
 void StartSoundtrack();
 // Exit procedure.

@@ -33,7 +33,7 @@ std::string FrameRateText(int32_t frames, int32_t elapsedMs) {
 
 void DrawOverlay() {
   const int32_t height = displayConfig.windowHeight, width = displayConfig.windowWidth;
-  if (letterbox) {
+  if (shell.letterbox) {
     ScissorToBand(LetterboxLowerBar(height), width);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -44,7 +44,7 @@ void DrawOverlay() {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
-  OverlayLine(0.29f, "time" + Number(musicPositionMs) + "/" + Number(musicLengthMs));
+  OverlayLine(0.29f, "time" + Number(shell.musicPositionMs) + "/" + Number(shell.musicLengthMs));
   OverlayLine(0.25f, "scenes" + Number(static_cast<int32_t>(sceneTable.size())));
   OverlayLine(0.21f, "maxtexsize" + Number(displayConfig.textureSettings.maxTextureSize));
   OverlayLine(0.17f, "objpolys" + Number(polygonsDrawn));
@@ -54,16 +54,16 @@ void DrawOverlay() {
   OverlayLine(0.09f, "objs" + Number(objectsDrawn));
   objectsDrawn = 0;
   const int32_t startMs = MsFromFrame(sequence.startFrame);
-  OverlayLine(0.01f, "avfps" + FrameRateText(framesDrawn, musicPositionMs - startMs));
-  ++fpsFrameCount;
-  if (fpsLastMs + 1000 < musicPositionMs) {
-    fpsText = FrameRateText(fpsFrameCount, musicPositionMs - fpsLastMs);
-    fpsLastMs = musicPositionMs;
-    fpsFrameCount = 0;
+  OverlayLine(0.01f, "avfps" + FrameRateText(shell.framesDrawn, shell.musicPositionMs - startMs));
+  ++shell.fpsFrameCount;
+  if (shell.fpsLastMs + 1000 < shell.musicPositionMs) {
+    shell.fpsText = FrameRateText(shell.fpsFrameCount, shell.musicPositionMs - shell.fpsLastMs);
+    shell.fpsLastMs = shell.musicPositionMs;
+    shell.fpsFrameCount = 0;
   }
-  OverlayLine(0.05f, "fps" + fpsText);
+  OverlayLine(0.05f, "fps" + shell.fpsText);
 
   glDisable(GL_LINE_SMOOTH);
   glDisable(GL_BLEND);
-  if (letterbox) glEnable(GL_SCISSOR_TEST);
+  if (shell.letterbox) glEnable(GL_SCISSOR_TEST);
 }

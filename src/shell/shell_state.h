@@ -4,33 +4,41 @@
 #include <cstdint>
 #include <string>
 
-// Start-up and main loop.
-extern bool liveMode;
-extern bool loadingActive;
-extern bool overlayOn;
-extern int32_t barClearFrames;
-extern bool letterbox;
-extern bool reshaped;
-// Frame capture: the music clock is virtual and moves only between frames, so nothing waits.
-extern bool captureMode;
+#include "platform/sound.h"
 
-// Music and frame clock.
-extern int32_t musicLengthMs;
-extern int32_t currentFrame;
-extern int32_t previousFrame;
-extern int32_t musicPositionMs;
-extern int32_t framesDrawn;
+struct ShellState {
+  // Start-up and main loop.
+  bool liveMode = false;
+  bool loadingActive = true;
+  bool overlayOn = false;
+  int32_t barClearFrames = 0;
+  bool letterbox = false;
+  bool reshaped = false;
+  // Frame capture: the music clock is virtual and moves only between frames, so nothing waits.
+  bool captureMode = false;
+  // The sound output chosen at start-up (launcher list index 0 to 3, or the capture's virtual one).
+  SoundOutput soundOutput = SoundOutput::Default;
 
-// Loading.
-extern int32_t loadingStage;
-// The start time from the command line, when exactly one positional argument was given.
-extern bool startTimeGiven;
-extern double startTimeSeconds;
+  // Music and frame clock.
+  int32_t musicLengthMs = 0;
+  int32_t currentFrame = 0;
+  int32_t previousFrame = 0;
+  int32_t musicPositionMs = 0;
+  int32_t framesDrawn = 0;
 
-// Statistics overlay.
-extern int32_t fpsFrameCount;
-extern int32_t fpsLastMs;
-extern std::string fpsText;
+  // Loading.
+  int32_t loadingStage = 0;
+  // The start time from the command line, when exactly one positional argument was given.
+  bool startTimeGiven = false;
+  double startTimeSeconds = 0;
+
+  // Statistics overlay.
+  int32_t fpsFrameCount = 0;
+  int32_t fpsLastMs = 0;
+  std::string fpsText = "thinking!";
+};
+
+extern ShellState shell;
 
 // Projection of every 3D view: a fixed 4:3 frustum whatever the window shape; the far plane is
 // the scenes' kFarPlane.

@@ -35,23 +35,31 @@ void EndCanvas() {
 }
 
 uint32_t NextRandom() {
-  randomState *= 22695477u;
+  randomState *= generator::kRandomMultiplier;
   return randomState >> 16;
 }
 
 Rgb CosineInterpolate(Rgb c00, Rgb c10, Rgb c01, Rgb c11, float fx, float fy) {
-  const float wx = static_cast<float>((1.0 - std::cos(fx * kPi)) * 0.5);
-  const float wy = static_cast<float>((1.0 - std::cos(fy * kPi)) * 0.5);
+  return generator::CosineMix(c00, c10, c01, c11, generator::CosineWeight(fx), generator::CosineWeight(fy));
+}
+
+namespace generator {
+
+float CosineWeight(float f) { return static_cast<float>((1.0 - std::cos(f * kPi)) * 0.5); }
+
+Rgb CosineMix(Rgb c00, Rgb c10, Rgb c01, Rgb c11, float wx, float wy) {
   // Extended precision keeps the weighted sum of equal corners exactly at the corner value, so
   // flat areas do not lose one step to the truncation.
   const long double w00 = (1.0L - wx) * (1.0L - wy), w10 = static_cast<long double>(wx) * (1.0L - wy);
   const long double w01 = (1.0L - wx) * wy, w11 = static_cast<long double>(wx) * wy;
   auto mix = [&](uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
     const long double value = a * w00 + b * w10 + c * w01 + d * w11;
-    return generator::Clamp255(static_cast<double>(value));
+    return Clamp255(static_cast<double>(value));
   };
   return {mix(c00.r, c10.r, c01.r, c11.r), mix(c00.g, c10.g, c01.g, c11.g), mix(c00.b, c10.b, c01.b, c11.b)};
 }
+
+}  // namespace generator
 
 Rgb SampleLayer(int layer, float x, float y) {
   const int32_t ix = generator::TruncToInt(x), iy = generator::TruncToInt(y);
@@ -98,7 +106,9 @@ namespace {
 
 float WrapHue(float h) {
   if (!std::isfinite(h)) return 0.0f;
-  if (std::fabs(h) > 1.0e6f) h = std::fmod(h, 360.0f);
+  // Below 2^27 every step of 360 is exact, so the remainder is what repeated steps would reach,
+  // in one step however large the hue; hues from 2^33 up would never get there by steps.
+  h = std::fmod(h, 360.0f);
   while (h < 0.0f) h += 360.0f;
   while (h >= 360.0f) h -= 360.0f;
   return h;
@@ -137,7 +147,8 @@ void HsvToRgb(Hsv hsv, float& r, float& g, float& b) {
   const int i = generator::TruncToInt(hh);
   const float f = hh - static_cast<float>(i);
   const float p = (1.0f - s) * v, q = (1.0f - s * f) * v, t = (1.0f - (1.0f - f) * s) * v;
-  switch (i) {
+  // Hues just below 360 give i = 6, which continues the cycle at 0.
+  switch (i % 6) {
     case 0:
       r = v, g = t, b = p;
       break;
@@ -153,7 +164,7 @@ void HsvToRgb(Hsv hsv, float& r, float& g, float& b) {
     case 4:
       r = t, g = p, b = v;
       break;
-    default:
+    case 5:
       r = v, g = p, b = q;
       break;
   }

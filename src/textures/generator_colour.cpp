@@ -60,8 +60,8 @@ uint8_t RotateByte(uint8_t v, int32_t n) {
 }  // namespace
 
 void ColourOp(int32_t op, int s, int d, const float* p) {
-  if (op == 21 || op == 23) return HsvAdjust(s, d, p, op == 21);
-  if (op == 25 || op == 26) return LevelsByHistogram(s, d, op == 26);
+  if (op == kOpHsvScale || op == kOpHsvShift) return HsvAdjust(s, d, p, op == kOpHsvScale);
+  if (op == kOpEqualize || op == kOpStretchLevels) return LevelsByHistogram(s, d, op == kOpStretchLevels);
   const uint8_t* src = canvas.layers[s].data();
   uint8_t* dst = canvas.layers[d].data();
   const int32_t offset[3] = {TruncToInt(p[2]), TruncToInt(p[3]), TruncToInt(p[4])};
@@ -70,19 +70,19 @@ void ColourOp(int32_t op, int s, int d, const float* p) {
     const uint8_t v = src[i];
     const int c = static_cast<int>(i % 3);
     switch (op) {
-      case 20:
-        dst[i] = Clamp255(v * static_cast<double>(p[2 + c]));
+      case kOpScaleChannels:  // a byte times a float parameter, in single precision
+        dst[i] = Clamp255(static_cast<float>(v) * p[2 + c]);
         break;
-      case 22:
+      case kOpOffsetChannels:
         dst[i] = ClampInt(static_cast<int64_t>(v) + offset[c]);
         break;
-      case 24:
+      case kOpSineMap:  // the constant pi is a double, which makes this product a double one
         dst[i] = LowByte(TruncToInt(127.5 * (1.0 + std::sin(v * kPi * p[2 + c]))));
         break;
-      case 30:
+      case kOpNegate:
         dst[i] = static_cast<uint8_t>(255 - v);
         break;
-      default:
+      default:  // kOpRotateBits
         dst[i] = RotateByte(v, bits);
         break;
     }

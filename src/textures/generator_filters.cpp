@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "textures/generator_internal.h"
 
@@ -39,45 +40,70 @@ uint8_t GradientDirection(const Block& b) {
 uint8_t BlockFilter(int32_t op, const Block& b) {
   const int(&n)[3][3] = b.n;
   switch (op) {
-    case 31: {
+    case kOpEdgeMagnitude: {
       const int gx = 128 + (n[0][2] + n[1][2] + n[2][2]) - (n[0][0] + n[1][0] + n[2][0]);
       const int gy = 128 + (n[2][0] + n[2][1] + n[2][2]) - (n[0][0] + n[0][1] + n[0][2]);
       return static_cast<uint8_t>(std::min<uint32_t>(IntegerSqrt(gx * gx + gy * gy), 255));
     }
-    case 33:
+    case kOpBlur:
       return static_cast<uint8_t>((n[0][0] + 2 * n[0][1] + n[0][2] + 2 * n[1][0] + 4 * n[1][1] + 2 * n[1][2] +
                                    n[2][0] + 2 * n[2][1] + n[2][2]) >>
                                   4);
-    case 34:
+    case kOpSharpen:
       return ClampInt(5 * n[1][1] / 2 - (n[0][0] + n[0][2] + n[2][0] + n[2][2]) / 8 -
                       (n[0][1] + n[1][0] + n[1][2] + n[2][1]) / 4);
-    case 35:
+    case kOpEdgeVertical:
       return DoubledEdge((n[0][0] + 2 * n[0][1] + n[0][2]) - (n[2][0] + 2 * n[2][1] + n[2][2]));
-    case 36:
+    case kOpEdgeHorizontal:
       return DoubledEdge((n[0][0] + 2 * n[1][0] + n[2][0]) - (n[0][2] + 2 * n[1][2] + n[2][2]));
-    case 48:
+    case kOpGradientDirection:
       return GradientDirection(b);
     default: {
       int values[9];
       std::copy(&n[0][0], &n[0][0] + 9, values);
       std::sort(values, values + 9);
-      return static_cast<uint8_t>(op == 39 ? values[4] : op == 50 ? values[0] : values[8]);
+      return static_cast<uint8_t>(op == kOpMedian ? values[4] : op == kOpErode ? values[0] : values[8]);
     }
   }
 }
 
+// The sum of the len values of a wrapped row from start on (0 <= start < w, 0 <= len < w), from
+// the row's prefix sums (prefix[i] = sum of the first i values).
+uint32_t WrappedRun(const std::vector<uint32_t>& prefix, int32_t start, int32_t len) {
+  const int32_t w = static_cast<int32_t>(prefix.size()) - 1, end = start + len;
+  return end <= w ? prefix[end] - prefix[start] : prefix[w] - prefix[start] + prefix[end - w];
+}
+
+// The triangle weights r + 1 - |i| are two boxes of L = r + 1 pixels one after the other: the
+// sum is box(x - r) + ... + box(x) with box(y) = S(y) + ... + S(y + r). On a wrapped row of
+// total T, with L = turns x w + part, a box is turns x T plus the part-pixel run from y, and the
+// sum works out to turns x T x (L + part) plus the part-long run of those runs ending at x. The
+// first term is the same for the whole row, so it is divided once (it can reach 2^71); the
+// per-pixel rest stays small. The cost depends on the width alone, however large the radius.
 void HorizontalBlur(int d, int32_t r) {
-  // A radius below 0 would divide by zero; one beyond the width only wraps around the row again.
-  r = std::clamp(r, 0, canvas.width);
-  const int64_t divisor = static_cast<int64_t>(r + 1) * (r + 1);
+  // Radius -1 would divide by zero: it acts as 0, a copy. Below -1 the sum has no terms: black.
+  if (r == -1) r = 0;
+  if (r < 0) return FillLayer(d, {});
+  const int32_t w = canvas.width;
+  const uint64_t length = uint64_t{static_cast<uint32_t>(r)} + 1, turns = length / w;
+  const uint64_t divisor = length * length;  // at most 2^62
+  const int32_t part = static_cast<int32_t>(length % w);
+  std::vector<uint32_t> rowPrefix(w + 1), runPrefix(w + 1);  // at most 255 w and 255 w^2
   for (int32_t y = 0; y < canvas.height; ++y)
-    for (int32_t x = 0; x < canvas.width; ++x)
-      for (int c = 0; c < 3; ++c) {
-        int64_t sum = 0;
-        for (int32_t i = -r; i <= r; ++i)
-          sum += Pixel(kScratchLayer, x + i, y)[c] * int64_t{r + 1 - std::abs(i)};
-        Pixel(d, x, y)[c] = static_cast<uint8_t>(sum / divisor);
+    for (int c = 0; c < 3; ++c) {
+      const uint8_t* row = Pixel(kScratchLayer, 0, y) + c;
+      for (int32_t x = 0; x < w; ++x) rowPrefix[x + 1] = rowPrefix[x] + row[3 * x];
+      for (int32_t x = 0; x < w; ++x) runPrefix[x + 1] = runPrefix[x] + WrappedRun(rowPrefix, x, part);
+      const unsigned __int128 whole =
+          static_cast<unsigned __int128>(turns * rowPrefix[w]) * (length + static_cast<uint64_t>(part));
+      const uint64_t base = static_cast<uint64_t>(whole / divisor);
+      const uint64_t rest = static_cast<uint64_t>(whole % divisor);
+      uint8_t* out = Pixel(d, 0, y) + c;
+      for (int32_t x = 0; x < w; ++x) {
+        const int32_t first = x - part + 1 < 0 ? x - part + 1 + w : x - part + 1;
+        out[3 * x] = static_cast<uint8_t>(base + (rest + WrappedRun(runPrefix, first, part)) / divisor);
       }
+    }
 }
 
 void EdgeFold(int d, int32_t r) {
@@ -105,8 +131,8 @@ void EdgeFold(int d, int32_t r) {
 
 void FilterOp(int32_t op, int s, int d, const float* p) {
   CopyLayer(s, kScratchLayer);
-  if (op == 37) return HorizontalBlur(d, TruncToInt(p[2]));
-  if (op == 38) return EdgeFold(d, TruncToInt(p[2]));
+  if (op == kOpHorizontalBlur) return HorizontalBlur(d, TruncToInt(p[2]));
+  if (op == kOpEdgeFold) return EdgeFold(d, TruncToInt(p[2]));
   for (int32_t y = 0; y < canvas.height; ++y)
     for (int32_t x = 0; x < canvas.width; ++x) {
       uint8_t* out = Pixel(d, x, y);

@@ -11,6 +11,9 @@
 
 namespace generator {
 
+// NextRandom's recurrence: state := state x kRandomMultiplier (modulo 2^32).
+constexpr uint32_t kRandomMultiplier = 22695477u;
+
 inline uint8_t* Pixel(int layer, int32_t x, int32_t y) {
   const size_t index = static_cast<size_t>(y & canvas.maskY) * canvas.width + (x & canvas.maskX);
   return canvas.layers[layer].data() + index * 3;
@@ -53,6 +56,10 @@ inline uint8_t ClampInt(int64_t value) {
 inline uint8_t LowByte(int64_t value) { return static_cast<uint8_t>(value & 0xFF); }
 
 inline bool ValidLayer(int32_t layer) { return layer >= 0 && layer < kCanvasLayers; }
+
+// CosineInterpolate in two halves, so callers that reuse a fraction compute its cosine once.
+float CosineWeight(float f);
+Rgb CosineMix(Rgb c00, Rgb c10, Rgb c01, Rgb c11, float wx, float wy);
 
 // The cosine-interpolated texel between (ix, iy) and its right and lower neighbours.
 Rgb SampleCorners(int layer, int32_t ix, int32_t iy, float fx, float fy);

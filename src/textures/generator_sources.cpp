@@ -1,6 +1,7 @@
 // Operations that fill a layer from nothing: noise, plasma, gradients, patterns, fractals.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "textures/generator_internal.h"
 
@@ -13,15 +14,23 @@ uint8_t NoiseValue(int32_t range) { return LowByte((static_cast<uint32_t>(range)
 
 void InterpolateGrid(int layer, int32_t step) {
   const float inv = 1.0f / static_cast<float>(step);
+  // A step beyond the canvas writes the pixels of a block again and again, wrapped, and only the
+  // last write stays: only the block's last width columns and last height rows need drawing.
+  const int32_t firstI = std::max(step - canvas.width, 0), firstJ = std::max(step - canvas.height, 0);
+  // Every block uses the same fractions: their cosine weights once, not once per pixel.
+  auto weights = [&](int32_t first) {
+    std::vector<float> w(static_cast<size_t>(step - first));
+    for (int32_t i = first; i < step; ++i) w[i - first] = CosineWeight(static_cast<float>(i) * inv);
+    return w;
+  };
+  const std::vector<float> wx = weights(firstI), wy = weights(firstJ);
   for (int32_t y = 0; y < canvas.height; y += step)
     for (int32_t x = 0; x < canvas.width; x += step) {
       const Rgb c00 = GetPixel(layer, x, y), c10 = GetPixel(layer, x + step, y);
       const Rgb c01 = GetPixel(layer, x, y + step), c11 = GetPixel(layer, x + step, y + step);
-      for (int32_t j = 0; j < step; ++j)
-        for (int32_t i = 0; i < step; ++i)
-          PutPixel(layer, x + i, y + j,
-                   CosineInterpolate(c00, c10, c01, c11, static_cast<float>(i) * inv,
-                                     static_cast<float>(j) * inv));
+      for (int32_t j = firstJ; j < step; ++j)
+        for (int32_t i = firstI; i < step; ++i)
+          PutPixel(layer, x + i, y + j, CosineMix(c00, c10, c01, c11, wx[i - firstI], wy[j - firstJ]));
     }
 }
 
@@ -30,8 +39,7 @@ void InterpolateGrid(int layer, int32_t step) {
 void Noise(int layer, int32_t step, int32_t seed, int32_t range, bool colour) {
   FillLayer(layer, {});
   if (seed != 0) randomState = static_cast<uint32_t>(seed);
-  // A step below 1 would never advance; one beyond the canvas only repeats the wrapped corners.
-  step = std::clamp(step, 1, std::max(canvas.width, canvas.height));
+  if (step < 1) step = 1;  // a step of 0 or less would never reach the end of a row
   for (int32_t y = 0; y < canvas.height; y += step)
     for (int32_t x = 0; x < canvas.width; x += step) {
       Rgb c;
@@ -80,8 +88,10 @@ void RadialGradient(int layer, float k) {
 }
 
 void Checkerboard(int layer, int32_t cw, int32_t ch, Rgb first, Rgb second) {
-  cw = std::max(cw, 1);  // a zero cell would divide by zero
-  ch = std::max(ch, 1);
+  // A cell of 0 would divide by zero; negative cells are used as they come (the remainders of
+  // truncating division make them act like their size).
+  if (cw == 0) cw = 1;
+  if (ch == 0) ch = 1;
   Rgb a = first, b = second, current = first;
   auto swap = [&] {
     current = a;

@@ -81,19 +81,21 @@ void Kaleidoscope(int s, int d, int32_t quadrant) {
 void Tunnel(int d, float k) {
   const int32_t w = canvas.width, h = canvas.height;
   const double scale = w / 6.2831853072;
-  double u = 0, v = 0;
+  // Single-precision coordinates, as in SampleLayer: a u of -7.99999999997 in double is -8 in
+  // float, which reads the texel of column -8 instead of a blend from column -7.
+  float u = 0, v = 0;
   Rgb c00 = GetPixel(kScratchLayer, 0, 0), c10 = c00, c01 = c00, c11 = c00;
   Resample(d, [&](int32_t x, int32_t y) {
     const int32_t dx = x - w / 2, dy = y - h / 2;
     if (dx != 0) {
       const double inv = 1.0 / dx, a = std::atan(dy * inv);
-      u = inv <= 0 ? scale * a : scale * a + w / 2;
-      v = std::fabs(std::cos(a) * k * inv);
+      u = static_cast<float>(inv <= 0 ? scale * a : scale * a + w / 2);
+      v = static_cast<float>(std::fabs(std::cos(a) * k * inv));
       const int32_t iu = TruncToInt(u) & canvas.maskX, iv = TruncToInt(v) & canvas.maskY;
       c00 = GetPixel(kScratchLayer, iu, iv), c10 = GetPixel(kScratchLayer, iu + 1, iv);
       c01 = GetPixel(kScratchLayer, iu, iv + 1), c11 = GetPixel(kScratchLayer, iu + 1, iv + 1);
     }
-    const float fx = static_cast<float>(u - TruncToInt(u)), fy = static_cast<float>(v - TruncToInt(v));
+    const float fx = u - static_cast<float>(TruncToInt(u)), fy = v - static_cast<float>(TruncToInt(v));
     return CosineInterpolate(c00, c10, c01, c11, fx, fy);
   });
 }
@@ -101,9 +103,9 @@ void Tunnel(int d, float k) {
 }  // namespace
 
 void WarpOp(int32_t op, const float* p) {
-  const int s = TruncToInt(p[0]), d = TruncToInt(p[op == 42 ? 2 : 1]);
+  const int s = TruncToInt(p[0]), d = TruncToInt(p[op == kOpDisplace ? 2 : 1]);
   switch (op) {
-    case 40:
+    case kOpSineWarp:
       CopyLayer(s, kScratchLayer);
       Resample(d, [&](int32_t x, int32_t y) {
         return SampleLayer(kScratchLayer,
@@ -111,20 +113,21 @@ void WarpOp(int32_t op, const float* p) {
                            static_cast<float>(std::sin(x * static_cast<double>(p[4])) * p[5] + y));
       });
       break;
-    case 41:
+    case kOpTwirl:
       CopyLayer(s, kScratchLayer), Twirl(d, p[2], p[3]);
       break;
-    case 42: {
+    case kOpDisplace: {
       const int m = TruncToInt(p[1]);
       ThroughScratch(d, [&](int32_t x, int32_t y) {
         const Rgb c = GetPixel(m, x, y);
         const int v = std::max({c.r, c.g, c.b});
-        return SampleLayer(s, static_cast<float>(x + v * static_cast<double>(p[3])),
-                           static_cast<float>(y + v * static_cast<double>(p[4])));
+        // The byte times the float parameter, and the sum, in single precision.
+        return SampleLayer(s, static_cast<float>(x) + static_cast<float>(v) * p[3],
+                           static_cast<float>(y) + static_cast<float>(v) * p[4]);
       });
       break;
     }
-    case 43:
+    case kOpHalfTile:
       ThroughScratch(d, [&](int32_t x, int32_t y) {
         const int32_t i = 2 * x, j = 2 * y;
         const Rgb a = GetPixel(s, i, j), b = GetPixel(s, i + 1, j), c = GetPixel(s, i, j + 1),
@@ -134,23 +137,23 @@ void WarpOp(int32_t op, const float* p) {
                    static_cast<uint8_t>((a.b + b.b + c.b + e.b) / 4)};
       });
       break;
-    case 44:
+    case kOpJitter:
       Jitter(s, d, TruncToInt(p[2]), TruncToInt(p[3]));
       break;
-    case 45: {
+    case kOpShift: {
       const int32_t dx = TruncToInt(p[2]), dy = TruncToInt(p[3]);
       ThroughScratch(d, [&](int32_t x, int32_t y) {
         return GetPixel(s, x + (dx & canvas.maskX), y + (dy & canvas.maskY));
       });
       break;
     }
-    case 46:
+    case kOpKaleidoscope:
       Kaleidoscope(s, d, TruncToInt(p[2]));
       break;
-    case 47:
+    case kOpTunnel:
       CopyLayer(s, kScratchLayer), Tunnel(d, p[2]);
       break;
-    default: {
+    default: {  // kOpLogPolar
       const double k = 2 * kPi / canvas.height;
       ThroughScratch(d, [&](int32_t x, int32_t y) {
         const double r = std::exp(y * k), a = x * k;

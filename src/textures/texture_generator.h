@@ -10,13 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "base/texture_program_format.h"
+
 constexpr int kCanvasLayers = 6;
 constexpr int kResultLayer = 4;
 constexpr int kScratchLayer = 5;
-constexpr int kProgramSections = 5;
-constexpr int kMaxProgramOps = 100;
-constexpr int kOpParams = 10;
-constexpr size_t kTextureProgramSize = 22'020;
 // Larger canvases are cut to this edge; no texture can be bigger than this anyway.
 constexpr int kMaxCanvasSize = 2048;
 
@@ -69,7 +67,7 @@ struct Hsv {
 Hsv RgbToHsv(float r, float g, float b);
 void HsvToRgb(Hsv hsv, float& r, float& g, float& b);
 
-// Opcodes outside 0 to 51, unused codes and operations naming a layer outside 0 to 5 do nothing.
+// Codes that are no opcode and operations naming a layer outside 0 to 5 do nothing.
 void ExecuteTextureOp(int32_t opcode, const float* params);
 
 // A buffer shorter than a whole program gives a program with no operations; counts outside 0 to

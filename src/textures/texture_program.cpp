@@ -15,9 +15,9 @@ Rgb ColourParams(const float* p) {
 // The layers an operation names, by opcode: the operation runs only when all of them exist.
 bool LayersValid(int32_t opcode, const float* p) {
   int named = 2;  // most operations take a source and a destination
-  if (opcode <= 8)
+  if (opcode <= kOpCellularRule)
     named = 1;
-  else if ((opcode >= 10 && opcode <= 17) || opcode == 42)
+  else if ((opcode >= kOpBlend && opcode <= kOpAnd) || opcode == kOpDisplace)
     named = 3;
   for (int i = 0; i < named; ++i)
     if (!ValidLayer(TruncToInt(p[i]))) return false;
@@ -27,32 +27,32 @@ bool LayersValid(int32_t opcode, const float* p) {
 void ExecuteSourceOp(int32_t opcode, const float* p) {
   const int layer = TruncToInt(p[0]);
   switch (opcode) {
-    case 0:
+    case kOpNoise:
       Noise(layer, TruncToInt(p[1]), TruncToInt(p[2]), TruncToInt(p[3]), p[4] == 1.0f);
       break;
-    case 1:
+    case kOpSinePlasma:
       SinePlasma(layer, p[1], p[2], p[3]);
       break;
-    case 2:
+    case kOpFractalNoise:
       FractalNoise(layer, TruncToInt(p[1]), TruncToInt(p[2]), TruncToInt(p[3]), TruncToInt(p[4]),
                    TruncToInt(p[5]), p[6] == 1.0f);
       break;
-    case 3:
+    case kOpRadialGradient:
       RadialGradient(layer, p[1]);
       break;
-    case 4:
+    case kOpFill:
       FillLayer(layer, ColourParams(p + 1));
       break;
-    case 5:
+    case kOpCheckerboard:
       Checkerboard(layer, TruncToInt(p[1]), TruncToInt(p[2]), ColourParams(p + 3), ColourParams(p + 6));
       break;
-    case 6:
+    case kOpBlobs:
       Blobs(layer, TruncToInt(p[1]), TruncToInt(p[2]), p[3] == 1.0f);
       break;
-    case 7:
+    case kOpMandelbrot:
       Mandelbrot(layer, p[1], p[2], p[3], p[4]);
       break;
-    case 8:
+    case kOpCellularRule:
       CellularRule(layer, TruncToInt(p[1]), TruncToInt(p[2]));
       break;
     default:
@@ -63,20 +63,22 @@ void ExecuteSourceOp(int32_t opcode, const float* p) {
 }  // namespace
 
 void ExecuteTextureOp(int32_t opcode, const float* params) {
-  if (opcode < 0 || opcode > 51 || canvas.width == 0) return;
+  if (!IsTextureOpcode(opcode) || canvas.width == 0) return;
   if (!LayersValid(opcode, params)) return;
   const int a = TruncToInt(params[0]), b = TruncToInt(params[1]);
-  if (opcode <= 8)
+  if (opcode <= kOpCellularRule)
     ExecuteSourceOp(opcode, params);
-  else if (opcode == 12)
+  else if (opcode == kOpRandomMix)
     RandomMix(a, b, TruncToInt(params[2]), params[3], params[4]);
-  else if (opcode >= 10 && opcode <= 17)
+  else if (opcode >= kOpBlend && opcode <= kOpAnd)
     CombineLayers(opcode, a, b, TruncToInt(params[2]), params[3], params[4]);
-  else if ((opcode >= 20 && opcode <= 26) || opcode == 30 || opcode == 32)
+  else if ((opcode >= kOpScaleChannels && opcode <= kOpStretchLevels) || opcode == kOpNegate ||
+           opcode == kOpRotateBits)
     ColourOp(opcode, a, b, params);
-  else if (opcode == 31 || (opcode >= 33 && opcode <= 39) || opcode == 48 || opcode >= 50)
+  else if (opcode == kOpEdgeMagnitude || (opcode >= kOpBlur && opcode <= kOpMedian) ||
+           opcode == kOpGradientDirection || opcode >= kOpErode)
     FilterOp(opcode, a, b, params);
-  else if ((opcode >= 40 && opcode <= 47) || opcode == 49)
+  else if ((opcode >= kOpSineWarp && opcode <= kOpTunnel) || opcode == kOpLogPolar)
     WarpOp(opcode, params);
 }
 

@@ -177,9 +177,13 @@ std::vector<uint8_t> EncodeImage(const uint8_t* pixels, int width, int height, i
   if (channels != 1 && channels != 3) return error = "pixels must be grey or RGB", std::vector<uint8_t>{};
   if (width < 2 || height < 2 || width > kMaxImageSize || height > kMaxImageSize)
     return error = "sizes must be 2 to " + std::to_string(kMaxImageSize), std::vector<uint8_t>{};
+  // The level first: the block size below is a shift by it.
+  if (options.levels < -1 || options.levels > kMaxImageLevels)
+    return error = "levels must be 0 to " + std::to_string(kMaxImageLevels) + " (or -1 to choose)",
+           std::vector<uint8_t>{};
   const int levels = options.levels >= 0 ? options.levels : ChooseLevels(width, height);
   const int block = 1 << (levels + 1);
-  if (levels > kMaxImageLevels || width % block != 0 || height % block != 0)
+  if (width % block != 0 || height % block != 0)
     return error = "sizes must be divisible by " + std::to_string(block), std::vector<uint8_t>{};
   const double step = 0.5 + std::pow(100 - std::clamp(options.quality, 1, 100), 1.5) * 0.1;
   const size_t count = static_cast<size_t>(width) * height;

@@ -9,7 +9,7 @@
 
 struct EncodeOptions {
   int quality = 75;  // 1 (smallest) to 100 (nearly lossless)
-  int levels = -1;   // L; -1 picks as many as the size allows, keeping a low-pass band of 4 or more
+  int levels = -1;   // L, 0 to 16; -1 picks as many as the size allows, keeping a low-pass band of 4 or more
 };
 
 // pixels: width x height x channels bytes, channels 1 (grey) or 3 (RGB). Sizes must be even; with a

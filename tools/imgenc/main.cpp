@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "data/convert.h"
 #include "data/png_io.h"
 #include "imgenc/image_encoder.h"
 #include "textures/image_codec.h"
@@ -56,19 +57,31 @@ PngImage DecodedToPng(const std::vector<uint8_t>& pixels, const ImageHeader& hea
   return png;
 }
 
+// An option's whole text as an integer, or a message naming the option.
+bool OptionNumber(const std::string& option, const char* text, int& value) {
+  try {
+    value = StrToInt(text);
+    return true;
+  } catch (const ConversionError& error) {
+    std::fprintf(stderr, "imgenc: %s: %s\n", option.c_str(), error.what());
+    return false;
+  }
+}
+
 int Encode(int argc, char** argv) {
   EncodeOptions options;
   bool grey = false;
   for (int i = 4; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--grey")
+    if (arg == "--grey") {
       grey = true;
-    else if (arg == "--quality" && i + 1 < argc)
-      options.quality = std::atoi(argv[++i]);
-    else if (arg == "--levels" && i + 1 < argc)
-      options.levels = std::atoi(argv[++i]);
-    else
+    } else if (arg == "--quality" && i + 1 < argc) {
+      if (!OptionNumber(arg, argv[++i], options.quality)) return 1;
+    } else if (arg == "--levels" && i + 1 < argc) {
+      if (!OptionNumber(arg, argv[++i], options.levels)) return 1;
+    } else {
       return Usage();
+    }
   }
   PngImage png;
   std::string error;

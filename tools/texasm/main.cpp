@@ -3,12 +3,14 @@
 //   texasm asm IN.txt OUT.tex
 //   texasm disasm IN.tex
 //   texasm preview IN(.txt|.tex) OUT.png [--size N] [--layer L] [--state S]
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "data/convert.h"
 #include "data/png_io.h"
 #include "texasm/texture_assembly.h"
 
@@ -42,21 +44,49 @@ bool LoadProgram(const std::string& path, TextureProgram& program) {
   return true;
 }
 
+// An option's whole text as a number from lowest to highest, or a message naming the option.
+bool OptionNumber(const std::string& option, const std::string& text, int32_t lowest, int32_t highest,
+                  int32_t& value) {
+  try {
+    value = StrToInt(text);
+  } catch (const ConversionError& error) {
+    std::fprintf(stderr, "texasm: %s: %s\n", option.c_str(), error.what());
+    return false;
+  }
+  if (value >= lowest && value <= highest) return true;
+  std::fprintf(stderr, "texasm: %s wants %d to %d, not %d\n", option.c_str(), lowest, highest, value);
+  return false;
+}
+
+bool OptionState(const std::string& text, uint32_t& state) {
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long value = std::strtoull(text.c_str(), &end, 0);
+  if (!text.empty() && text[0] != '-' && *end == '\0' && errno == 0 && value <= 0xFFFFFFFFull) {
+    state = static_cast<uint32_t>(value);
+    return true;
+  }
+  std::fprintf(stderr, "texasm: --state: \"%s\" is not a 32-bit unsigned number\n", text.c_str());
+  return false;
+}
+
 int Preview(int argc, char** argv) {
-  int size = 256, layer = kResultLayer;
+  int32_t size = 256, layer = kResultLayer;
   uint32_t state = 0;
+  if ((argc - 4) % 2 != 0) return Usage();
   for (int i = 4; i + 1 < argc; i += 2) {
-    const std::string option = argv[i];
+    const std::string option = argv[i], text = argv[i + 1];
+    bool read;
     if (option == "--size")
-      size = std::atoi(argv[i + 1]);
+      read = OptionNumber(option, text, 1, kMaxCanvasSize, size);
     else if (option == "--layer")
-      layer = std::atoi(argv[i + 1]);
+      read = OptionNumber(option, text, 0, kCanvasLayers - 1, layer);
     else if (option == "--state")
-      state = static_cast<uint32_t>(std::strtoul(argv[i + 1], nullptr, 0));
+      read = OptionState(text, state);
     else
       return Usage();
+    if (!read) return 1;
   }
-  if ((argc - 4) % 2 != 0 || layer < 0 || layer >= kCanvasLayers) return Usage();
   TextureProgram program;
   if (!LoadProgram(argv[2], program)) return 1;
   randomState = state;

@@ -142,3 +142,47 @@ TEST(EngineProcess, EscapeEndsPlaybackWithExitCodeZero) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "3: ended before Escape, 4: Escape did not end it";
 }
+
+// Without its timeline the production cannot run: a capture and a playback both say why and end
+// with exit code 1, whether the archive is missing, empty, a folder, cut short or serves a
+// damaged entry.
+TEST(EngineProcess, TimelineThatCannotBeLoadedEndsTheRun) {
+  const std::string archive = Slurp(BinaryDir() / "run/tessaven.dat");
+  const size_t name = archive.find("scr/script.sqp");
+  ASSERT_NE(name, std::string::npos);
+  enum ArchiveKind { kNone, kFile, kFolder };
+  std::string method12 = archive;
+  method12[name - 30 + 8] = 12;  // the compression method of the timeline's local header
+  const struct {
+    const char* what;
+    ArchiveKind archive;
+    std::string bytes;
+    const char* reason;
+  } cases[] = {
+      {"no archive", kNone, "", "no archive is open"},
+      {"empty archive", kFile, "", "is an empty file"},
+      {"archive is a folder", kFolder, "",
+       "cannot open tessaven.dat: disk error 21 (Is a directory)"},
+      {"archive cut short", kFile, archive.substr(0, archive.size() / 2), "is damaged at offset"},
+      {"damaged timeline entry", kFile, method12, "\"scr\\script.sqp\" cannot be read"},
+  };
+  for (const auto& c : cases) {
+    const auto data = ScratchDir("no-timeline");
+    for (const char* music : {"sunhalver.mp3", "marlutine.mod"}) {
+      std::filesystem::create_symlink(BinaryDir() / "run" / music, data / music);
+    }
+    if (c.archive == kFile) std::ofstream(data / "tessaven.dat", std::ios::binary) << c.bytes;
+    if (c.archive == kFolder) std::filesystem::create_directory(data / "tessaven.dat");
+    const std::string modes[] = {" --capture " + (data / "frames").string() + " --to 1",
+                                 " --windowed 320x240 --sound none --batch"};
+    for (const std::string& mode : modes) {
+      const EngineRun run = RunEngine("--data " + data.string() + mode, "timeout 120");
+      const std::string context = std::string(c.what) + mode + "\n" + run.output;
+      EXPECT_EQ(run.exitCode, 1) << context;
+      EXPECT_NE(run.output.find(c.reason), std::string::npos) << context;
+      EXPECT_NE(run.output.find("The timeline scr\\script.sqp could not be loaded."),
+                std::string::npos)
+          << context;
+    }
+  }
+}

@@ -29,7 +29,7 @@ int BrightRuns(int row) {
 }  // namespace
 
 TEST(LoadingScreen, OneMoreQuadPerStage) {
-  letterbox = false;
+  shell.letterbox = false;
   OnReshape(kGlTestWidth, kGlTestHeight);
   glMatrixMode(GL_MODELVIEW);
   glDisable(GL_CULL_FACE);
@@ -37,9 +37,9 @@ TEST(LoadingScreen, OneMoreQuadPerStage) {
     int stage, quads;
   } cases[] = {{0, 2}, {5, 7}, {13, 15}};
   for (const auto& c : cases) {
-    loadingStage = c.stage;
+    shell.loadingStage = c.stage;
     DrawLoadingScreen();
-    EXPECT_EQ(loadingStage, c.stage + 1);
+    EXPECT_EQ(shell.loadingStage, c.stage + 1);
     EXPECT_EQ(BrightRuns(113), c.quads) << "stage " << c.stage;
   }
   // The clear colour the screen found is the one it leaves.
@@ -49,10 +49,10 @@ TEST(LoadingScreen, OneMoreQuadPerStage) {
 }
 
 TEST(LoadingScreen, LetterboxLeavesBlackBarsAndTheScissorOn) {
-  letterbox = true;
+  shell.letterbox = true;
   OnReshape(kGlTestWidth, kGlTestHeight);
   glDisable(GL_SCISSOR_TEST);
-  loadingStage = 0;
+  shell.loadingStage = 0;
   DrawLoadingScreen();
   EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
   uint8_t top[3], middle[3];
@@ -65,7 +65,7 @@ TEST(LoadingScreen, LetterboxLeavesBlackBarsAndTheScissorOn) {
   EXPECT_EQ(box[1], 48);
   EXPECT_EQ(box[3], 144);
   glDisable(GL_SCISSOR_TEST);
-  letterbox = false;
+  shell.letterbox = false;
 }
 
 TEST(Text, DrawTextLeavesTheCallersState) {

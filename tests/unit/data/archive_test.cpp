@@ -119,7 +119,8 @@ TEST_F(Archive, SeekAndPositionStayInsideTheEntry) {
   CloseArchiveFile(file);
 }
 
-// Damaged directories keep the entries before the damage and record why the scan stopped.
+// Damaged directories keep the entries before the damage, record why the scan stopped and say on
+// stderr what was dropped.
 TEST_F(Archive, DirectoryScanStopsAtDamage) {
   const std::string good = LocalHeader({"good.txt", "good"});
   LocalEntry overlong{"big.txt", "abc"};
@@ -129,31 +130,62 @@ TEST_F(Archive, DirectoryScanStopsAtDamage) {
   longExtra.extra = std::string(256, '\0');
   LocalEntry lyingName{"n.txt", ""};
   lyingName.nameLength = 200;
+  // What an ordinary zip tool writes when it cannot seek back: the sizes follow the data, in a
+  // data descriptor, or the local header holds ZIP64 markers.
+  LocalEntry streamed{"s.txt", RawDeflate("streamed") + "PK\x07\x08" + std::string(12, '\0'), 8, 0};
+  streamed.compressedSize = 0;
+  streamed.flags = 8;
+  LocalEntry described{"d.txt", "stored"};
+  described.flags = 8;
+  std::string zip64 = LocalHeader({"z.txt", "zz"});
+  zip64.replace(18, 8, 8, '\xFF');  // both sizes
   const struct {
     const char* what;
     std::string bytes;
     uint32_t entries;
     int32_t error;
+    const char* message;  // on stderr; empty: nothing is said
   } cases[] = {
-      {"not a zip", "MZ\x90\x00 some other file", 0, kArchiveBadSignature},
-      {"empty file", "", 0, kArchiveBadSignature},
-      {"truncated header", good + LocalHeader({"t.txt", "t"}).substr(0, 20), 1, kArchiveBadSignature},
-      {"name runs past the end", good + LocalHeader(lyingName), 1, kArchiveBadSignature},
-      {"data past the end", good + LocalHeader(overlong), 1, kArchiveBadSignature},
-      {"name too long", good + LocalHeader(longName) + DirectoryEnd(""), 1, kArchiveNameTooLong},
-      {"extra too long", good + LocalHeader(longExtra) + DirectoryEnd(""), 1, kArchiveExtraTooLong},
-      {"no end record", good + LocalHeader({"b.txt", "b"}) + "PK\x01\x02", 2, kArchiveOk},
-      {"ordinary comment", good + DirectoryEnd("made by hand"), 1, kArchiveForeignComment},
-      {"comment past the end", good + DirectoryEnd("QXR", 400), 1, kArchiveForeignComment},
+      {"not a zip", "MZ\x90\x00 some other file", 0, kArchiveBadSignature, "at offset 0"},
+      {"foreign file", "GIF89a", 0, kArchiveBadSignature, "no local header (signature 0x38464947)"},
+      {"empty file", "", 0, kArchiveBadSignature, "is an empty file"},
+      {"truncated header", good + LocalHeader({"t.txt", "t"}).substr(0, 20), 1,
+       kArchiveBadSignature, "a local header cut by the end of the file"},
+      {"name runs past the end", good + LocalHeader(lyingName), 1, kArchiveBadSignature,
+       "name cut"},
+      {"data past the end", good + LocalHeader(overlong), 1, kArchiveBadSignature,
+       "entry \"big.txt\" claims 1000 bytes"},
+      {"name too long", good + LocalHeader(longName) + DirectoryEnd(""), 1, kArchiveNameTooLong,
+       "name of 256 bytes"},
+      {"extra too long", good + LocalHeader(longExtra) + DirectoryEnd(""), 1, kArchiveExtraTooLong,
+       "entry \"e.txt\" has an extra field of 256 bytes"},
+      {"streamed", good + LocalHeader(streamed) + good + DirectoryEnd(""), 1, kArchiveBadSignature,
+       "entry \"s.txt\" keeps its sizes after its data"},
+      {"data descriptor", good + LocalHeader(described) + "PK\x07\x08" + std::string(12, '\0') +
+       DirectoryEnd(""), 2, kArchiveBadSignature, "a data descriptor"},
+      {"zip64", good + zip64 + DirectoryEnd(""), 1, kArchiveBadSignature,
+       "entry \"z.txt\" claims 4294967295 bytes of data, past the end of the file (ZIP64"},
+      {"no central directory", good, 1, kArchiveBadSignature, ""},
+      {"no end record", good + LocalHeader({"b.txt", "b"}) + "PK\x01\x02", 2, kArchiveOk, ""},
+      {"ordinary comment", good + DirectoryEnd("made by hand"), 1, kArchiveForeignComment, ""},
+      {"comment past the end", good + DirectoryEnd("QXR", 400), 1, kArchiveForeignComment, ""},
   };
   for (const auto& c : cases) {
     CloseAllArchives();
+    testing::internal::CaptureStderr();
     const DataArchive* archive = OpenBytes(c.bytes);
+    const std::string said = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(archive) << c.what;
     EXPECT_EQ(archive->entryCount, c.entries) << c.what;
     EXPECT_EQ(ArchiveError(), c.error) << c.what;
     if (c.entries > 0) {
       EXPECT_EQ(ReadWhole("GOOD.TXT"), "good") << c.what;
+    }
+    if (*c.message == '\0') {
+      EXPECT_EQ(said, "") << c.what;
+    } else {
+      EXPECT_NE(said.find(c.message), std::string::npos) << c.what << "\n" << said;
+      EXPECT_NE(said.find("test.dat"), std::string::npos) << c.what << "\n" << said;
     }
   }
 }

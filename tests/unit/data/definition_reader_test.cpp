@@ -87,18 +87,81 @@ TEST_F(DefinitionReader, CleanLines) {
             std::vector<std::string>({"", "", "K=1", "K=A", "\tTAB", "/", "A B"}));
 }
 
-TEST_F(DefinitionReader, RawLinesSplitAt255AndEndOnlyAtCr) {
-  const std::string longLine(300, 'x');
-  EXPECT_EQ(Lines(longLine + "\r\nend", ReadResourceLine),
-            std::vector<std::string>({std::string(255, 'x'), std::string(45, 'x'), "end"}));
-  // A lone LF is an ordinary character; the byte after a CR is skipped whatever it is.
-  EXPECT_EQ(Lines("a\nb\rXc\r", ReadResourceLine), std::vector<std::string>({"a\nb", "c"}));
+// Files saved on any system load alike: CR LF (what the tools write), LF alone and CR alone all
+// end a line, and only a long line is split.
+TEST_F(DefinitionReader, RawLinesEndAtAnyLineEndAndSplitAt255) {
   std::string lfOnly;
   for (int i = 0; i < 60; ++i) lfOnly += "line\n";  // 300 bytes
-  const auto pieces = Lines(lfOnly, ReadResourceLine);
-  ASSERT_EQ(pieces.size(), 2u);
-  EXPECT_EQ(pieces[0], lfOnly.substr(0, 255));
-  EXPECT_EQ(pieces[1], lfOnly.substr(255));
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"long line", std::string(300, 'x') + "\r\nend",
+       {std::string(255, 'x'), std::string(45, 'x'), "end"}},
+      {"exactly 255", std::string(255, 'x') + "\r\ny", {std::string(255, 'x'), "y"}},
+      {"mixed ends", "a\nb\rXc\r", {"a", "b", "Xc"}},
+      {"empty CR LF line", "a\r\n\r\nb", {"a", "", "b"}},
+      {"empty LF line", "a\n\nb\n", {"a", "", "b"}},
+      {"empty CR line", "a\r\rb", {"a", "", "b"}},
+      {"LF only", lfOnly, std::vector<std::string>(60, "line")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Lines(c.text, ReadResourceLine), c.lines) << c.what;
+}
+
+TEST_F(DefinitionReader, EveryLineEndGivesTheSameEntries) {
+  const std::vector<Entry> expected = {
+      {"S", "A", {"1"}, 2},
+      {"S", "B", {"2", "3"}, 4},
+  };
+  for (const char* end : {"\r\n", "\n", "\r"}) {
+    const std::string e = end;
+    EXPECT_EQ(ParseText("[s]" + e + "a=1" + e + "// note" + e + "b = 2 , 3" + e), expected)
+        << (e == "\n" ? "LF" : e == "\r" ? "CR" : "CR LF");
+  }
+}
+
+// A long key line is split as it always was, but the rest of a long comment stays comment (here
+// the rests would start a section, add a key and add a key); each split line is named once.
+TEST_F(DefinitionReader, LongLinesAreSplitWithAWarning) {
+  testing::internal::CaptureStderr();
+  const auto entries = ParseText("[S]\n"
+                                 "// " + std::string(252, 'c') + "[X]\n"
+                                 "K=1 //" + std::string(249, 'c') + "M=3\n"
+                                 "L=" + std::string(300, 'v') + "\n"
+                                 "M=" + std::string(253, 'v') + "\n"
+                                 "  //" + std::string(600, 'c') + "=N\n"
+                                 "N=2");
+  const std::string warnings = testing::internal::GetCapturedStderr();
+  const std::vector<Entry> expected = {
+      {"S", "K", {"1"}, 3},
+      {"S", "L", {std::string(253, 'V')}, 4},
+      {"S", std::string(47, 'V'), {}, 4},
+      {"S", "M", {std::string(253, 'V')}, 5},
+      {"S", "N", {"2"}, 7},
+  };
+  EXPECT_EQ(entries, expected);
+  const struct {
+    const char* line;
+    const char* rest;  // empty: no warning for this line
+  } cases[] = {
+      {"line 2:", "the rest stays part of the comment"},
+      {"line 3:", "the rest stays part of the comment"},
+      {"line 4:", "the rest is read as a line of its own"},
+      {"line 5:", ""},
+      {"line 6:", "the rest stays part of the comment"},
+  };
+  for (const auto& c : cases) {
+    const size_t at = warnings.find(std::string("DEFS.INI, ") + c.line);
+    if (*c.rest == '\0') {
+      EXPECT_EQ(at, std::string::npos) << c.line << "\n" << warnings;
+      continue;
+    }
+    ASSERT_NE(at, std::string::npos) << c.line << "\n" << warnings;
+    const size_t end = warnings.find('\n', at);
+    EXPECT_NE(warnings.substr(at, end - at).find(c.rest), std::string::npos) << warnings;
+    EXPECT_EQ(warnings.find(c.line, end), std::string::npos) << "warned twice\n" << warnings;
+  }
 }
 
 TEST_F(DefinitionReader, SectionsAndEntries) {

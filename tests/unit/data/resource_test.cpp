@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "data_test_support.h"
+#include "zip_bytes.h"
 
 using Resources = DataLayerTest;
 
@@ -144,4 +145,49 @@ TEST_F(Resources, ResourceDataViewsTheRemainingBytes) {
   EXPECT_EQ(ResourceRemaining(stream), 7);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(ResourceData(stream)), 7), "3456789");
   CloseResource(stream);
+}
+
+// An entry that cannot be read whole gives an empty stream, never the bytes an earlier resource
+// left in the slot, and the message names the resource and the archive's reason.
+TEST_F(Resources, UnreadableEntryIsEmptyAndNamed) {
+  const std::string text = SampleText(5000, 3);
+  const std::string stale = "[MATERIALS]\r\nSTALE=1\r\n" + std::string(6000, 's');
+  WriteFile("test.dat",
+            LocalHeader({"method12.bin", text, 12}) +
+                LocalHeader({"garbage.bin", "\x07\x00\x00\x00", 8, 100}) +
+                LocalHeader({"cut.bin", RawDeflate(text).substr(0, 100), 8, 5000}) +
+                LocalHeader({"short.bin", "only this", 0, 5000}) +
+                LocalHeader({"good.bin", stale}) + DirectoryEnd(""));
+  ASSERT_TRUE(OpenArchive("test.dat", false));
+  const struct {
+    const char* name;
+    const char* reason;
+  } cases[] = {
+      {"METHOD12.BIN", "archive error 312 (a compression method other than stored (0)"},
+      {"GARBAGE.BIN", "archive error 311 (the deflated data has an invalid block type)"},
+      {"CUT.BIN", "archive error 309 (the deflated data ends early or cannot be decoded)"},
+      {"SHORT.BIN", "its data ends after 9 of 5000 bytes"},
+  };
+  for (const auto& c : cases) {
+    ResourceStream stream;
+    OpenResource(stream, "GOOD.BIN");  // fills the primary slot with other bytes
+    CloseResource(stream);
+    testing::internal::CaptureStderr();
+    OpenResource(stream, c.name);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ResourceRemaining(stream), 0) << c.name;
+    EXPECT_NE(stream.error, 0) << c.name;
+    EXPECT_NE(said.find(std::string("\"") + c.name + "\""), std::string::npos) << said;
+    EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+    CloseResource(stream);
+  }
+  // A name that is nowhere is not an error to report: the stream is simply empty.
+  ResourceStream missing;
+  testing::internal::CaptureStderr();
+  OpenResource(missing, "NOWHERE.BIN");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(missing.error, kArchiveNotFound);
+  EXPECT_EQ(ArchiveErrorText(missing.error),
+            "archive error 2 (neither on disk nor in test.dat (5 entries))");
+  CloseResource(missing);
 }

@@ -7,15 +7,7 @@
 #include <string>
 #include <utility>
 
-inline void PutU16(std::string& out, uint32_t value) {
-  out.push_back(static_cast<char>(value & 0xFF));
-  out.push_back(static_cast<char>((value >> 8) & 0xFF));
-}
-
-inline void PutU32(std::string& out, uint32_t value) {
-  PutU16(out, value & 0xFFFF);
-  PutU16(out, value >> 16);
-}
+#include "zippack/little_endian.h"
 
 struct LocalEntry {
   LocalEntry(std::string entryName, std::string entryData, uint16_t entryMethod = 0,
@@ -29,13 +21,14 @@ struct LocalEntry {
   uint32_t compressedSize = UINT32_MAX;    // default: data.size()
   std::string extra;
   uint32_t nameLength = UINT32_MAX;        // default: name.size()
+  uint16_t flags = 0;
 };
 
 inline std::string LocalHeader(const LocalEntry& e) {
   std::string out;
   PutU32(out, 0x04034B50);
   PutU16(out, 20);
-  PutU16(out, 0);
+  PutU16(out, e.flags);
   PutU16(out, e.method);
   PutU32(out, 0);  // time and date
   PutU32(out, 0);  // CRC-32, never checked

@@ -107,13 +107,49 @@ layer
   Sequence full;
   ASSERT_TRUE(ParseSequence(full, bytes.data(), static_cast<int32_t>(bytes.size()), "full"));
   ASSERT_EQ(full.layerCount, 2);
-  // Every cut point gives a sequence made of whole layers, never a read past the data.
-  for (size_t cut = 0; cut < bytes.size(); ++cut) {
+  // Every cut point gives a sequence made of whole layers, never a read past the data. A cut of
+  // the final LF alone leaves a whole last line, ended by a lone CR (see below).
+  for (size_t cut = 0; cut + 1 < bytes.size(); ++cut) {
     std::vector<uint8_t> part(bytes.begin(), bytes.begin() + static_cast<long>(cut));
     Sequence s;
     EXPECT_FALSE(ParseSequence(s, part.data(), static_cast<int32_t>(part.size()), "cut"));
     EXPECT_LE(s.layerCount, 1) << cut;
     EXPECT_EQ(s.layerCount, static_cast<int32_t>(s.layers.size()));
+  }
+}
+
+// The last text of the file may end with CR LF, a lone CR or the end of the data; a text with no
+// byte left for it at all is missing, and its layer with it.
+TEST(SequenceLoader, LastTextMayEndAtTheEndOfTheData) {
+  const std::vector<uint8_t> bytes = CompileOrFail(R"(
+layer
+  effect GL STATE
+layer
+  effect SPRITE RENDER
+    NAME = "logo"
+)");
+  ASSERT_EQ(std::string(bytes.end() - 6, bytes.end()), "LOGO\r\n");
+  const struct {
+    const char* what;
+    size_t cut;  // bytes taken off the end
+    bool whole;
+    int32_t layers;
+    const char* text;  // of the last parameter
+  } cases[] = {
+      {"CR LF", 0, true, 2, "LOGO"},
+      {"lone CR", 1, true, 2, "LOGO"},
+      {"end of the data", 2, true, 2, "LOGO"},
+      {"cut inside the text", 4, true, 2, "LO"},
+      {"no byte of the text", 6, false, 1, ""},
+  };
+  for (const auto& c : cases) {
+    Sequence s;
+    const int32_t length = static_cast<int32_t>(bytes.size() - c.cut);
+    EXPECT_EQ(ParseSequence(s, bytes.data(), length, c.what), c.whole) << c.what;
+    ASSERT_EQ(s.layerCount, c.layers) << c.what;
+    if (c.layers == 2) {
+      EXPECT_EQ(s.layers[1].effects[0].params[0].text, c.text) << c.what;
+    }
   }
 }
 

@@ -28,6 +28,8 @@ void Fill(int layer, Rgb c) { Op(4, {float(layer), float(c.r), float(c.g), float
 
 Rgb Grey(uint8_t v) { return {v, v, v}; }
 
+uint8_t Clamp(float v) { return static_cast<uint8_t>(v <= 0 ? 0 : v >= 255 ? 255 : v); }
+
 uint32_t Lcg(uint32_t& state) {
   state *= 22695477u;
   return state >> 16;
@@ -76,6 +78,26 @@ TEST(GeneratorPrimitives, HsvConversionBothWays) {
     EXPECT_NEAR(r, c.r, 1e-3);
     EXPECT_NEAR(g, c.g, 1e-3);
     EXPECT_NEAR(b, c.b, 1e-3);
+  }
+}
+
+TEST(GeneratorPrimitives, HsvToRgbAroundTheCircle) {
+  const struct {
+    float h;
+    Rgb expected;
+  } cases[] = {
+      {0, {255, 0, 0}},
+      {60, {255, 255, 0}},
+      {240, {0, 0, 255}},
+      {359.99997f, {255, 0, 0}},  // hh rounds to 6.0: the cycle goes on at red, not back at magenta
+      {360 * 1000 + 120, {0, 255, 0}},
+      {-360 * 3 - 240, {0, 255, 0}},
+      {1e12f, {0, 255, 102}},  // 1e12 as a float is 999999995904, 144 past a multiple of 360
+  };
+  for (const auto& c : cases) {
+    float r, g, b;
+    HsvToRgb({c.h, 1, 255}, r, g, b);
+    EXPECT_EQ((Rgb{Clamp(r), Clamp(g), Clamp(b)}), c.expected) << c.h;
   }
 }
 
@@ -152,6 +174,37 @@ TEST(GeneratorSources, FractalNoiseAddsHalvedStepOctaves) {
   EXPECT_EQ(canvas.layers[0], expected);
 }
 
+TEST(GeneratorSources, StepsAndCellSizesAreUsedAsTheyCome) {
+  // A step beyond the canvas: one grid point, its corners at (6 AND 3) = 2 still black, and each
+  // pixel keeps the last of its wrapped writes (i and j = 4, 5, 2, 3 for 0 to 3).
+  BeginCanvas(4, 4);
+  Op(kOpNoise, {0, 6, 21, 256, 0});
+  uint32_t state = 21;
+  const Rgb value = Grey(Lcg(state) & 255), black = Grey(0);
+  EXPECT_EQ(randomState, state);
+  const int last[4] = {4, 5, 2, 3};
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(At(0, x, y), CosineInterpolate(value, black, black, black, float(last[x]) * (1.0f / 6),
+                                               float(last[y]) * (1.0f / 6)))
+          << x << "," << y;
+
+  // Negative cells act through truncating division and remainder, like their size; a cell of 0
+  // would divide by zero and acts as 1.
+  BeginCanvas(8, 8);
+  const struct {
+    float cw, ch, likeCw, likeCh;
+  } cells[] = {{-2, -2, 2, 2}, {-3, 5, 3, 5}, {2, -1000, 2, 1000}, {0, 0, 1, 1}};
+  for (const auto& c : cells) {
+    Op(kOpCheckerboard, {1, c.cw, c.ch, 10, 20, 30, 200, 100, 50});
+    Op(kOpCheckerboard, {2, c.likeCw, c.likeCh, 10, 20, 30, 200, 100, 50});
+    EXPECT_EQ(canvas.layers[1], canvas.layers[2]) << c.cw << " x " << c.ch;
+  }
+  Op(kOpCheckerboard, {1, -3, 1, 10, 20, 30, 200, 100, 50});  // 8 div 3 is even and leaves 2: flip
+  EXPECT_EQ(At(1, 0, 0), (Rgb{200, 100, 50}));
+  EXPECT_EQ(At(1, 0, 1), (Rgb{10, 20, 30}));
+}
+
 TEST(GeneratorSources, PatternsFromTheirFormulas) {
   BeginCanvas(8, 8);
   const Rgb first{10, 20, 30}, second{200, 100, 50};
@@ -226,6 +279,29 @@ TEST(GeneratorCombine, ChannelFormulas) {
   }
 }
 
+TEST(GeneratorCombine, BytesTimesParametersInSinglePrecision) {
+  // 10 x 0.7f is 6.99999988 in double but 7 in single precision.
+  const struct {
+    int op;
+    uint8_t a, b;
+    float ka, kb;
+    uint8_t expected;
+  } cases[] = {
+      {kOpBlend, 10, 0, 0.7f, 1, 7},      {kOpMultiply, 10, 1, 0.7f, 255, 7}, {kOpDarker, 10, 7, 0.7f, 1, 7},
+      {kOpLighter, 7, 10, 1, 0.7f, 10},   {kOpXor, 10, 0, 0.7f, 1, 7},        {kOpOr, 10, 0, 0.7f, 1, 7},
+      {kOpAnd, 10, 255, 0.7f, 1, 7},
+  };
+  BeginCanvas(4, 4);
+  for (const auto& c : cases) {
+    Fill(0, Grey(c.a));
+    Fill(1, Grey(c.b));
+    Op(c.op, {0, 1, 2, c.ka, c.kb});
+    EXPECT_EQ(At(2, 1, 3), Grey(c.expected)) << c.op;
+  }
+  Op(kOpScaleChannels, {0, 2, 0.7f, 0.7f, 0.7f});
+  EXPECT_EQ(At(2, 0, 0), Grey(7));
+}
+
 TEST(GeneratorCombine, RandomMixReseedsAndCopiesBothSources) {
   BeginCanvas(16, 16);
   Fill(0, Grey(10));
@@ -240,6 +316,62 @@ TEST(GeneratorCombine, RandomMixReseedsAndCopiesBothSources) {
   const auto first = canvas.layers[2];
   Op(12, {0, 1, 3, 0.5f, 0.5f});
   EXPECT_EQ(canvas.layers[3], first);  // reseeded: the same picture again
+}
+
+TEST(GeneratorCombine, RandomMixMatchesItsStepsForLongRuns) {
+  // The steps one by one, as listed; the operation takes shortcuts through long runs.
+  auto stepByStep = [](int a, int b, float fa, float fb) {
+    auto copy = [](int from, uint32_t x, uint32_t y) {
+      x &= canvas.maskX, y &= canvas.maskY;
+      Set(5, x, y, At(from, x, y));
+    };
+    Fill(5, Grey(127));
+    randomState = 0x2B49C6A;
+    const double area = double(canvas.width) * canvas.height;
+    const int64_t na = std::llrint(std::fmax(area * (1.5 * fa), 0));
+    const int64_t nb = std::llrint(std::fmax(area * (1.5 * fb), 0));
+    for (int64_t stepsA = 0, stepsB = 0; stepsA < na || stepsB < nb;) {
+      if (stepsA++ < na) {
+        const uint32_t r1 = NextRandom(), r2 = NextRandom(), r3 = NextRandom(), r4 = NextRandom();
+        copy(a, r1 >> 1, r2), copy(a, r3, r4 >> 2);
+      }
+      if (stepsB++ < nb) {
+        const uint32_t r1 = NextRandom(), r2 = NextRandom(), r3 = NextRandom(), r4 = NextRandom();
+        copy(b, r2, r1 >> 1), copy(b, r4 >> 2, r3);
+      }
+    }
+  };
+  // On 4 x 4 the pixel choices repeat every 2^14 rounds of both steps and every 2^15 single steps.
+  const struct {
+    int w, h;
+    float fa, fb;
+    int a;
+  } cases[] = {{4, 4, 0.5f, 0.25f, 0}, {4, 4, 3000, 2, 0}, {4, 4, 1500, 2500, 0}, {4, 4, 2000, 6000, 0},
+               {2, 2, 20000, 0, 5},    {8, 2, 0, 6000, 0},   {16, 8, 300, 90, 5}};
+  for (const auto& c : cases) {
+    BeginCanvas(c.w, c.h);
+    Op(kOpNoise, {0, 1, 3, 256, 1});
+    Op(kOpNoise, {1, 1, 4, 256, 1});
+    const auto a = canvas.layers[0], b = canvas.layers[1];
+    Op(kOpRandomMix, {float(c.a), 1, 2, c.fa, c.fb});
+    const auto mixed = canvas.layers[2];
+    const uint32_t state = randomState;
+    canvas.layers[0] = a, canvas.layers[1] = b;
+    stepByStep(c.a, 1, c.fa, c.fb);
+    EXPECT_EQ(mixed, canvas.layers[5]) << c.w << "x" << c.h << " " << c.fa << " " << c.fb;
+    EXPECT_EQ(state, randomState) << c.w << "x" << c.h << " " << c.fa << " " << c.fb;
+  }
+  // 3 x 2^28 steps leave what 3 x 2^15 steps leave, and no step is taken for counts below 1.
+  BeginCanvas(4, 4);
+  Op(kOpNoise, {0, 1, 3, 256, 1});
+  Op(kOpRandomMix, {0, 1, 2, 33554432.0f, 0});
+  Op(kOpRandomMix, {0, 1, 3, 4096, 0});
+  EXPECT_EQ(canvas.layers[2], canvas.layers[3]);
+  for (float f : {-5.0f, NAN, 0.01f}) {
+    Op(kOpRandomMix, {0, 1, 2, f, f});
+    EXPECT_EQ(randomState, 0x2B49C6Au) << f;
+    for (uint8_t byte : canvas.layers[2]) ASSERT_EQ(byte, 127) << f;
+  }
 }
 
 TEST(GeneratorColour, ChannelFormulas) {
@@ -326,8 +458,46 @@ TEST(GeneratorFilters, HorizontalBlurTriangleAndInPlace) {
   EXPECT_EQ(At(0, 7, 1), Grey(20));  // wrapped
   EXPECT_EQ(At(0, 6, 1), Grey(10));
   EXPECT_EQ(At(0, 3, 1), Grey(0));
-  Op(37, {0, 1, -1});  // a negative radius acts as 0: a copy
+  Op(37, {0, 1, -1});  // radius -1 would divide by zero and acts as 0: a copy
   EXPECT_EQ(canvas.layers[1], canvas.layers[0]);
+}
+
+TEST(GeneratorFilters, HorizontalBlurFollowsItsFormulaAtAnyRadius) {
+  BeginCanvas(8, 2);
+  Op(kOpNoise, {0, 1, 5, 256, 1});
+  const CanvasLayer source = canvas.layers[0];
+  auto formula = [&](int x, int y, int c, int64_t r) {
+    int64_t sum = 0;
+    for (int64_t i = -r; i <= r; ++i) sum += source[(y * 8 + ((x + i) & 7)) * 3 + c] * (r + 1 - std::abs(i));
+    return uint8_t(sum / ((r + 1) * (r + 1)));
+  };
+  for (int r : {0, 1, 2, 7, 8, 9, 16, 29, 1000}) {
+    Op(kOpHorizontalBlur, {0, 1, float(r)});
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const Rgb out = At(1, x, y);
+        ASSERT_EQ(out, (Rgb{formula(x, y, 0, r), formula(x, y, 1, r), formula(x, y, 2, r)})) << r;
+      }
+  }
+  // Below -1 the sum has no terms: black. (-1 would divide by zero; it acts as 0.)
+  for (float r : {-2.0f, -1e9f}) {
+    Fill(1, Grey(9));
+    Op(kOpHorizontalBlur, {0, 1, r});
+    for (uint8_t byte : canvas.layers[1]) ASSERT_EQ(byte, 0) << r;
+  }
+  // Radii too wide to sum term by term: 0 and 255 alternating on a width of 2 weigh half and half,
+  // in the 64-bit sums and in the wider ones.
+  BeginCanvas(2, 1);
+  Set(0, 0, 0, Grey(0));
+  Set(0, 1, 0, Grey(255));
+  for (float r : {65536.0f, 67108864.0f, 3e9f}) {
+    Op(kOpHorizontalBlur, {0, 1, r});
+    EXPECT_EQ(At(1, 0, 0), Grey(127)) << r;
+    EXPECT_EQ(At(1, 1, 0), Grey(127)) << r;
+  }
+  Fill(0, Grey(201));
+  Op(kOpHorizontalBlur, {0, 1, 3e9f});
+  EXPECT_EQ(At(1, 1, 0), Grey(201));
 }
 
 TEST(GeneratorFilters, EdgeFoldBlendsMirroredCorners) {
@@ -396,6 +566,23 @@ TEST(GeneratorWarps, ResamplersKeepAFlatLayerFlat) {
   }
 }
 
+TEST(GeneratorWarps, CoordinatesAreSinglePrecision) {
+  // Tunnel: below-left of the centre on the diagonal u = scale atan(-1) = -7.99999999997 in
+  // double and -8 in float: the texel of column -8 (56) itself, not a blend towards column -6.
+  BeginCanvas(64, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) Set(0, x, y, Grey(uint8_t(x * 4)));
+  Op(kOpTunnel, {0, 1, 40});
+  for (int t = 1; t < 32; ++t) EXPECT_EQ(At(1, 32 - t, 32 + t), Grey(56 * 4)) << t;
+
+  // Displace: 7 + 15 x 8.09999943 is 128.499985 in double and 128.5 in float: half of column 129.
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) Set(0, x, y, Grey(x % 2 ? 200 : 0));
+  Fill(2, Grey(15));
+  Op(kOpDisplace, {0, 2, 1, 8.09999943f, 0});
+  EXPECT_EQ(At(1, 7, 0), Grey(100));
+}
+
 TEST(GeneratorProgram, BadInputRunsNothingOrIsLimited) {
   BeginCanvas(8, 8);
   Fill(4, Grey(9));
@@ -411,6 +598,10 @@ TEST(GeneratorProgram, BadInputRunsNothingOrIsLimited) {
   Op(2, {0, -5, 1, 2147483647.0f, 2147483647.0f, 1e9f, 1});
   Op(37, {0, 1, 1e9f});
   Op(12, {0, 1, 2, 1e30f, -1e30f});
+  Op(12, {0, 1, 2, INFINITY, 3e38f});
+  Op(0, {0, 2147483647.0f, 1, 256, 1});
+  Op(37, {0, 1, -2147483648.0f});
+  Op(23, {0, 1, 999999, 0, 0});
   Op(44, {0, 1, 1, 99});
   Op(32, {0, 1, -2147483648.0f});
   Op(40, {0, 1, 1e30f, 1e30f, NAN, INFINITY});
@@ -489,6 +680,6 @@ TEST(GeneratorProgram, WholeProgramChecksum) {
   BeginCanvas(64, 64);
   canvas.program = program;
   RunTextureProgram();
-  EXPECT_EQ(Checksum(4), 16321913114514421156ull);
+  EXPECT_EQ(Checksum(4), 10997608991557451857ull);
   EndCanvas();
 }

@@ -73,4 +73,9 @@ TEST(ImageRoundTrip, EncoderRefusesSizesTheFormatCannotHold) {
   EXPECT_TRUE(EncodeImage(pixels.data(), 12, 16, 1, {75, 2}, error).empty());
   EXPECT_TRUE(EncodeImage(pixels.data(), 16, 16, 2, {}, error).empty());
   EXPECT_FALSE(EncodeImage(pixels.data(), 16, 16, 3, {75, 2}, error).empty());
+  // Levels outside 0 to 16 are refused for what they are, before they set a shift.
+  for (int levels : {-2, 17, 40, 2147483647}) {
+    EXPECT_TRUE(EncodeImage(pixels.data(), 16, 16, 3, {75, levels}, error).empty()) << levels;
+    EXPECT_EQ(error, "levels must be 0 to 16 (or -1 to choose)") << levels;
+  }
 }

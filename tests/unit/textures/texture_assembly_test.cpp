@@ -69,3 +69,16 @@ TEST(TextureAssembly, ProductionProgramsSurviveDisassembly) {
   }
   EXPECT_GT(seen, 0);
 }
+
+TEST(TextureAssembly, EveryOpcodeHasItsNameAndOtherCodesStayRaw) {
+  for (int32_t code = -1; code <= kLastTextureOp + 1; ++code) {
+    TextureProgram program, back;
+    program.sections[0].count = 1;
+    program.sections[0].opcodes[0] = code;
+    const std::string text = DisassembleTextureProgram(program);
+    EXPECT_EQ(text.rfind("section 0\nop ", 0) != 0, IsTextureOpcode(code)) << text;
+    std::string error;
+    ASSERT_TRUE(AssembleTextureProgram(text, back, error)) << error;
+    EXPECT_EQ(back.sections[0].opcodes[0], code);
+  }
+}
