@@ -57,7 +57,8 @@ extern Sequence sequence;
 // False (with the reason on stderr) when the file is missing, unreadable, empty or cut short.
 bool LoadSequence(Sequence& target, const std::string& fileName);
 // Parses the image of length bytes at address, replacing the content (freeOld: the old content's
-// storage is released first, which the containers do in any case).
+// storage is released first, which the containers do in any case). An image that does not hold a
+// complete timeline with at least one layer leaves the content as it was.
 void ReloadSequence(Sequence& target, const void* address, int32_t length, bool freeOld);
 // The parser behind both: reads at most length bytes and keeps the layers that were complete when
 // the data ended. Returns false (after a warning on stderr naming source) when the data was cut.

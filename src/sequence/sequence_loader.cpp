@@ -142,5 +142,11 @@ bool LoadSequence(Sequence& target, const std::string& fileName) {
 }
 
 void ReloadSequence(Sequence& target, const void* address, int32_t length, bool /*freeOld*/) {
-  ParseSequence(target, address, length, "live timeline");
+  // A broken image keeps the timeline that plays: a half-sent save must not blank the production.
+  Sequence fresh;
+  if (!ParseSequence(fresh, address, length, "live timeline") || fresh.layers.empty()) {
+    std::fprintf(stderr, "live timeline: not a complete timeline; the previous one plays on\n");
+    return;
+  }
+  target = std::move(fresh);
 }

@@ -3,7 +3,9 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "base/display_config.h"
 #include "data/convert.h"
@@ -38,7 +40,11 @@ void DrawDisplayFrame() {
     LoadingStep();
     return;
   }
-  UpdateFrameClock();
+  if (!UpdateFrameClock()) {
+    // Debug mode with the position standing still (paused by the tool): nothing new to draw.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    return;
+  }
   SmoothSpectrum(SoundSpectrum());
   PlaySequence(sequence, shell.currentFrame, shell.previousFrame, true, 0, kPlayerLastDepth);
   if (shell.reshaped) {

@@ -57,6 +57,9 @@ std::string UsageText() {
          "                       range is still drawn, in order, so effects that carry state\n"
          "                       from frame to frame look as they do in playback\n"
          "    --size WxH        frame size (default 640x480)\n"
+         "  --live               debug mode without asking, when glzeph_live.so is next to the\n"
+         "                       program: a 320x240 window, looping playback that the glzeph-live\n"
+         "                       client moves and reloads (see the README, Authoring)\n"
          "  --batch              never wait for a click: messages go to stderr only\n"
          "  --version            print the version and the OpenGL capabilities found\n"
          "  --help               this text\n"
@@ -93,6 +96,8 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       line.help = true;
     } else if (arg == "--version") {
       line.version = true;
+    } else if (arg == "--live") {
+      line.live = true;
     } else if (arg == "--batch") {
       line.batch = true;
     } else if (arg == "--mode") {

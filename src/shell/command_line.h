@@ -9,7 +9,8 @@
 struct CommandLine {
   bool help = false;
   bool version = false;
-  bool batch = false;  // messages only on stderr, nothing waits for a click
+  bool batch = false;
+  bool live = false;  // debug mode without asking, when the live-link library is there  // messages only on stderr, nothing waits for a click
   // Display chosen on the command line (the launcher is skipped when any of these is given).
   bool displayChosen = false;
   int width = 800;

@@ -1,11 +1,13 @@
 #include "shell/frame_clock.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "data/convert.h"
 #include "platform/message_box.h"
 #include "platform/sound.h"
 #include "sequence/sequence.h"
+#include "shell/live_link.h"
 #include "shell/shell_state.h"
 
 int32_t FrameFromMs(int32_t ms) { return RoundHalfEven(static_cast<double>(ms) * 60 / 1000); }
@@ -20,7 +22,40 @@ ClockVerdict JudgeFrame(int32_t frame, int32_t previous, int32_t endFrame, bool 
   return musicPlaying ? ClockVerdict::Wait : ClockVerdict::MusicStopped;
 }
 
-void UpdateFrameClock() {
+namespace {
+
+// Debug mode: the tool may move the position or hand over a new timeline; playback loops.
+bool UpdateLiveFrameClock() {
+  shell.previousFrame = shell.currentFrame;
+  int32_t ms = SoundStreamTimeMs();
+  if (LiveReloadPending()) ReloadSequence(sequence, LiveScriptAddress(), LiveScriptLength(), true);
+  const int32_t reported = ms / 40;
+  // The answer comes from another program: keep the seek inside the soundtrack.
+  const int64_t wanted =
+      std::clamp<int64_t>(int64_t{LiveSetFrame(reported)} * 40, 0, std::max(0, shell.musicLengthMs));
+  if (wanted != int64_t{reported} * 40) {
+    ms = static_cast<int32_t>(wanted);
+    SoundStreamSetTimeMs(ms);
+  }
+  shell.currentFrame = FrameFromMs(ms);
+  if (shell.currentFrame > sequence.endFrame) {
+    ms = MsFromFrame(sequence.startFrame);
+    SoundStreamSetTimeMs(ms);
+    shell.framesDrawn = 0;
+    shell.fpsFrameCount = 0;
+    shell.currentFrame = shell.previousFrame = sequence.startFrame;
+  }
+  shell.musicPositionMs = ms;
+  if (shell.previousFrame == shell.currentFrame) return false;
+  if (shell.previousFrame > shell.currentFrame)
+    shell.previousFrame = std::max(shell.currentFrame - 1, 0);
+  return true;
+}
+
+}  // namespace
+
+bool UpdateFrameClock() {
+  if (shell.liveMode) return UpdateLiveFrameClock();
   while (true) {
     shell.previousFrame = shell.currentFrame;
     const int32_t ms = SoundStreamTimeMs();
@@ -29,13 +64,13 @@ void UpdateFrameClock() {
     switch (JudgeFrame(shell.currentFrame, shell.previousFrame, sequence.endFrame, playing)) {
       case ClockVerdict::Draw:
         shell.musicPositionMs = ms;
-        return;
+        return true;
       case ClockVerdict::Wait:
         if (!shell.captureMode) continue;
         // A capture asked for exactly this moment; draw it rather than wait for a clock that
         // only the capture moves.
         shell.musicPositionMs = ms;
-        return;
+        return true;
       case ClockVerdict::LostSync:
         if (SoundStreamIsPlaying()) {
           ShowWarning("Couldn't get time synced with Muzik!", "FMOD Error");

@@ -17,4 +17,5 @@ ClockVerdict JudgeFrame(int32_t frame, int32_t previous, int32_t endFrame, bool 
 // Reads the music position until a new frame is due (ending the program after the timeline, or
 // when the music stopped or lost sync), then sets the shell's previousFrame, currentFrame and
 // musicPositionMs.
-void UpdateFrameClock();
+// In debug mode it reads once, follows the live link and loops; false when no new frame is due.
+bool UpdateFrameClock();

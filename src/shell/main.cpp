@@ -19,6 +19,7 @@
 #include "shell/capture.h"
 #include "shell/command_line.h"
 #include "shell/display.h"
+#include "shell/live_link.h"
 #include "shell/music.h"
 #include "shell/shell_state.h"
 #include "shell/video_export.h"
@@ -107,8 +108,15 @@ int main(int argc, char** argv) {
   AllocateLoadBuffer();
   shell.overlayOn = false;
   shell.barClearFrames = 0;
-  shell.liveMode = false;
-  ChooseAndOpenDisplay(line);
+  // Debug mode: with the link library next to the program, and only for playback on a screen.
+  shell.liveMode = !shell.captureMode && OpenLiveLink() &&
+                   (line.live || AskYesNo("QOR_DEBUG_MODE=TRUE", "QOR"));
+  if (shell.liveMode) {
+    displayConfig.textureSettings.compressionRequested = true;
+    OpenDisplay(320, 240, 32, false, GLUT_STENCIL);
+  } else {
+    ChooseAndOpenDisplay(line);
+  }
   ApplyGammaChoice(launcherSettings.gammaChoice);
   shell.letterbox = true;
   if (line.soundDriver) shell.soundOutput = static_cast<SoundOutput>(*line.soundDriver);

@@ -1,0 +1,327 @@
+// glzeph-live: the author's end of the live link. Connects to an engine in debug mode, moves its
+// play position, pauses it, and pushes timelines compiled from their text on every save.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "live_protocol.h"
+#include "timeline_text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The production's tempo: 125 BPM, a beat 0.48 s (12 units of 40 ms), a bar four beats.
+constexpr int32_t kBeatUnits = 12;
+constexpr int32_t kBarUnits = 4 * kBeatUnits;
+
+struct Link {
+  int fd = -1;
+  std::string inbox;
+  int32_t position = -1;
+  bool paused = false;
+};
+
+bool SendText(Link& link, const std::string& text) {
+  return send(link.fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+}
+
+// Reads what the engine sent within timeoutMs; the last line starting with prefix (if any) lands
+// in found. False when the connection is gone.
+bool Receive(Link& link, int timeoutMs, const std::string& prefix = "", std::string* found = nullptr) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (true) {
+    size_t end;
+    while ((end = link.inbox.find('\n')) != std::string::npos) {
+      const std::string line = link.inbox.substr(0, end);
+      link.inbox.erase(0, end + 1);
+      int32_t position = 0;
+      char state[16] = {};
+      if (std::sscanf(line.c_str(), "POS %d %15s", &position, state) == 2) {
+        link.position = position;
+        link.paused = std::strcmp(state, "PAUSED") == 0;
+      }
+      if (line.rfind("ERROR", 0) == 0) std::fprintf(stderr, "engine: %s\n", line.c_str());
+      if (found != nullptr && !prefix.empty() && line.rfind(prefix, 0) == 0) {
+        *found = line;
+        return true;
+      }
+    }
+    const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          until - std::chrono::steady_clock::now()).count());
+    if (left <= 0) return true;
+    pollfd fd{link.fd, POLLIN, 0};
+    if (poll(&fd, 1, left) <= 0) continue;
+    char buffer[4096];
+    const ssize_t got = recv(link.fd, buffer, sizeof buffer, 0);
+    if (got <= 0) return false;
+    link.inbox.append(buffer, static_cast<size_t>(got));
+  }
+}
+
+bool Connect(Link& link, int port) {
+  link.fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (link.fd < 0 || connect(link.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    std::fprintf(stderr, "glzeph-live: no engine in debug mode on 127.0.0.1:%d (%s)\n", port,
+                 std::strerror(errno));
+    return false;
+  }
+  std::string answer;
+  if (!SendText(link, std::string(kLiveHello) + "\n") ||
+      !Receive(link, 2000, kLiveHello, &answer) || answer.empty()) {
+    std::fprintf(stderr, "glzeph-live: the engine did not answer the greeting\n");
+    return false;
+  }
+  // The first position report follows the greeting within a frame or two once loading is over.
+  std::string position;
+  Receive(link, 1000, "POS", &position);
+  return true;
+}
+
+bool Seek(Link& link, int64_t units) {
+  units = std::clamp<int64_t>(units, 0, INT32_MAX);
+  link.position = static_cast<int32_t>(units);
+  return SendText(link, "SEEK " + std::to_string(units) + "\n");
+}
+
+// The timeline text files of folder in name order, as the production build reads them.
+std::vector<fs::path> TimelineFiles(const fs::path& folder) {
+  std::vector<fs::path> files;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error))
+    if (entry.path().extension() == ".txt") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Compiles the files as one text; a failure is printed with its file and line.
+bool CompileFiles(const std::vector<fs::path>& files, std::vector<uint8_t>& bytes) {
+  std::string text;
+  std::vector<std::pair<int, fs::path>> starts;  // first line of each file in text
+  int lines = 0;
+  for (const fs::path& file : files) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "%s: cannot read\n", file.string().c_str());
+      return false;
+    }
+    std::stringstream content;
+    content << in.rdbuf();
+    std::string part = content.str();
+    if (!part.empty() && part.back() != '\n') part += '\n';
+    starts.emplace_back(lines + 1, file);
+    lines += static_cast<int>(std::count(part.begin(), part.end(), '\n'));
+    text += part;
+  }
+  TimelineError error;
+  if (CompileTimeline(text, bytes, error)) return true;
+  fs::path file = files.empty() ? fs::path("timeline") : files.front();
+  int line = error.line;
+  for (const auto& [first, path] : starts)
+    if (error.line >= first) {
+      file = path;
+      line = error.line - first + 1;
+    }
+  std::fprintf(stderr, "%s:%d: %s\n", file.string().c_str(), line, error.message.c_str());
+  return false;
+}
+
+bool Push(Link& link, const std::vector<uint8_t>& bytes) {
+  std::string reply;
+  if (!SendText(link, "IMAGE " + std::to_string(bytes.size()) + "\n") ||
+      !SendText(link, std::string(bytes.begin(), bytes.end())) || !SendText(link, "END\n") ||
+      !Receive(link, 3000, "IMAGE OK", &reply) || reply.empty()) {
+    std::fprintf(stderr, "glzeph-live: the engine did not take the timeline\n");
+    return false;
+  }
+  return true;
+}
+
+bool PushFolder(Link& link, const fs::path& folder) {
+  std::vector<uint8_t> bytes;
+  const std::vector<fs::path> files = TimelineFiles(folder);
+  if (files.empty()) {
+    std::fprintf(stderr, "%s: no timeline .txt files\n", folder.string().c_str());
+    return false;
+  }
+  if (!CompileFiles(files, bytes)) return false;
+  if (!Push(link, bytes)) return false;
+  std::printf("pushed %zu bytes from %zu files\n", bytes.size(), files.size());
+  return true;
+}
+
+std::map<fs::path, fs::file_time_type> Stamps(const fs::path& folder) {
+  std::map<fs::path, fs::file_time_type> stamps;
+  std::error_code error;
+  for (const fs::path& file : TimelineFiles(folder)) stamps[file] = fs::last_write_time(file, error);
+  return stamps;
+}
+
+std::string Clock(int32_t units) {
+  char text[64];
+  const double seconds = units * kLiveUnitMs / 1000.0;
+  std::snprintf(text, sizeof text, "%6.2f s  bar %d beat %d", seconds, units / kBarUnits + 1,
+                units % kBarUnits / kBeatUnits + 1);
+  return text;
+}
+
+// Keys: space pause/play, , . frame, [ ] beat, { } bar (back/forward), 0 start, q quit.
+int Interactive(Link& link, const fs::path& folder) {
+  termios saved{};
+  tcgetattr(STDIN_FILENO, &saved);
+  termios raw = saved;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  std::fprintf(stderr, "space pause/play  , . frame  [ ] beat  { } bar  0 start  q quit\n");
+  auto stamps = Stamps(folder);
+  int code = 0;
+  for (bool running = true; running;) {
+    if (!Receive(link, 50)) {
+      std::fprintf(stderr, "\nglzeph-live: the engine closed the link\n");
+      code = 1;
+      break;
+    }
+    char key = 0;
+    while (read(STDIN_FILENO, &key, 1) == 1) {
+      const std::map<char, int32_t> steps = {{',', -1}, {'.', 1}, {'[', -kBeatUnits}, {']', kBeatUnits},
+                                             {'{', -kBarUnits}, {'}', kBarUnits}};
+      if (key == 'q') running = false;
+      else if (key == ' ') SendText(link, link.paused ? "PLAY\n" : "PAUSE\n");
+      else if (key == '0') Seek(link, 0);
+      else if (steps.count(key) != 0) Seek(link, int64_t{link.position} + steps.at(key));
+    }
+    const auto now = Stamps(folder);
+    if (now != stamps) {
+      stamps = now;
+      std::fprintf(stderr, "\r\033[K");
+      PushFolder(link, folder);
+    }
+    std::fprintf(stderr, "\r\033[K%s  %s", Clock(link.position).c_str(), link.paused ? "paused" : "playing");
+  }
+  std::fprintf(stderr, "\n");
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  return code;
+}
+
+int Watch(Link& link, const fs::path& folder) {
+  auto stamps = Stamps(folder);
+  std::printf("watching %s\n", folder.string().c_str());
+  std::fflush(stdout);
+  while (Receive(link, 200)) {
+    const auto now = Stamps(folder);
+    if (now == stamps) continue;
+    stamps = now;
+    PushFolder(link, folder);
+    std::fflush(stdout);
+  }
+  std::fprintf(stderr, "glzeph-live: the engine closed the link\n");
+  return 1;
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: glzeph-live [--timeline DIR] [COMMAND]\n"
+               "  (none, on a terminal)  interactive: keys move, pause and step; saves are pushed\n"
+               "  pos                    print the position (units of 40 ms, seconds, bar, beat)\n"
+               "  seek SECONDS | seek mark N\n"
+               "  pause | play\n"
+               "  step frame|beat|bar [-]  one unit of 40 ms, a beat or a bar, back with -\n"
+               "  push                   compile the timeline folder and send it once\n"
+               "  watch                  push on every save of a timeline file\n"
+               "The timeline folder is production/timeline unless --timeline names one;\n"
+               "GLZEPH_LIVE_PORT chooses the port (default %d).\n",
+               kDefaultLivePort);
+  return 2;
+}
+
+// Marks from the compiled timeline's text ("mark SECONDS" lines), in order.
+std::vector<double> Marks(const fs::path& folder) {
+  std::vector<double> marks;
+  for (const fs::path& file : TimelineFiles(folder)) {
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+      double seconds = 0;
+      if (std::sscanf(line.c_str(), " mark %lf", &seconds) == 1) marks.push_back(seconds);
+    }
+  }
+  return marks;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  fs::path folder = "production/timeline";
+  if (args.size() >= 2 && args[0] == "--timeline") {
+    folder = args[1];
+    args.erase(args.begin(), args.begin() + 2);
+  }
+  const std::optional<int> port = LivePort();
+  if (!port) {
+    std::fprintf(stderr, "glzeph-live: GLZEPH_LIVE_PORT is not a port number\n");
+    return 2;
+  }
+  if (args.empty() && !isatty(STDIN_FILENO)) return Usage();
+  Link link;
+  if (!Connect(link, *port)) return 1;
+  if (args.empty()) return Interactive(link, folder);
+  const std::string& command = args[0];
+  bool ok = true;
+  if (command == "pos" && args.size() == 1) {
+    std::printf("%d  %s  %s\n", link.position, Clock(link.position).c_str(), link.paused ? "paused" : "playing");
+  } else if (command == "seek" && args.size() == 3 && args[1] == "mark") {
+    const std::vector<double> marks = Marks(folder);
+    const int index = std::atoi(args[2].c_str());
+    if (index < 1 || index > static_cast<int>(marks.size())) {
+      std::fprintf(stderr, "glzeph-live: the timeline has %zu marks\n", marks.size());
+      return 1;
+    }
+    ok = Seek(link, static_cast<int64_t>(marks[index - 1] * 1000 / kLiveUnitMs));
+  } else if (command == "seek" && args.size() == 2) {
+    char* end = nullptr;
+    const double seconds = std::strtod(args[1].c_str(), &end);
+    if (end == args[1].c_str() || *end != 0 || !(seconds >= 0) || seconds > 1e6) return Usage();
+    ok = Seek(link, static_cast<int64_t>(seconds * 1000 / kLiveUnitMs));
+  } else if (command == "pause" && args.size() == 1) {
+    ok = SendText(link, "PAUSE\n");
+  } else if (command == "play" && args.size() == 1) {
+    ok = SendText(link, "PLAY\n");
+  } else if (command == "step" && (args.size() == 2 || (args.size() == 3 && args[2] == "-"))) {
+    const std::map<std::string, int32_t> units = {{"frame", 1}, {"beat", kBeatUnits}, {"bar", kBarUnits}};
+    if (units.count(args[1]) == 0) return Usage();
+    ok = Seek(link, int64_t{link.position} + (args.size() == 3 ? -1 : 1) * units.at(args[1]));
+  } else if (command == "push" && args.size() == 1) {
+    ok = PushFolder(link, folder);
+  } else if (command == "watch" && args.size() == 1) {
+    return Watch(link, folder);
+  } else {
+    return Usage();
+  }
+  // Give the engine a frame to take the message before the connection closes.
+  Receive(link, 100);
+  close(link.fd);
+  return ok ? 0 : 1;
+}

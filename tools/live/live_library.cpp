@@ -1,0 +1,249 @@
+// glzeph_live.so: the engine's end of the live link. The engine calls the five procedures on its
+// display thread; a background thread serves one client on 127.0.0.1 and never runs what it
+// receives. Nothing the client sends reaches the engine until it has been checked whole.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "live_protocol.h"
+
+namespace {
+
+std::atomic<int32_t> reported{-1};
+std::atomic<int32_t> seekTarget{-1};
+std::atomic<bool> paused{false};
+std::atomic<int32_t> pausedAt{0};
+
+// Double buffer: the thread fills ready; RELOAD swaps it into current, which only the engine's
+// thread touches, so the image at SCRIPTADDR holds still while the engine parses it.
+std::mutex readyMutex;
+std::vector<uint8_t> ready;
+std::atomic<bool> readyFlag{false};
+std::vector<uint8_t> current;
+
+struct Client {
+  int fd = -1;
+  bool greeted = false;
+  std::string inbox;
+  int64_t imageLength = -1;  // bytes expected after an IMAGE line, -1 when reading lines
+  std::vector<uint8_t> image;
+  bool imageComplete = false;  // the bytes are in; the END line must follow
+  int32_t lastSent = -2;
+  bool lastPaused = false;
+};
+
+bool SendLine(int fd, const std::string& line) {
+  const std::string text = line + "\n";
+  return send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+}
+
+void Drop(Client& client, const std::string& reason) {
+  std::fprintf(stderr, "glzeph_live: %s; connection closed, nothing changed\n", reason.c_str());
+  SendLine(client.fd, "ERROR " + reason);
+  close(client.fd);
+  client = Client{};
+}
+
+// Handles one line; false when the client was dropped.
+bool HandleLine(Client& client, const std::string& line) {
+  const LiveMessage message = ParseLiveMessage(line);
+  if (!client.greeted) {
+    if (message.command != LiveCommand::Hello) {
+      Drop(client, "expected \"" + std::string(kLiveHello) + "\" first");
+      return false;
+    }
+    client.greeted = true;
+    return SendLine(client.fd, std::string(kLiveHello) + " READY");
+  }
+  if (client.imageComplete) {
+    if (message.command != LiveCommand::End) {
+      Drop(client, "the image is longer than its IMAGE line says");
+      return false;
+    }
+    {
+      std::lock_guard<std::mutex> lock(readyMutex);
+      ready.swap(client.image);
+      readyFlag = true;
+    }
+    client.image.clear();
+    client.imageComplete = false;
+    return SendLine(client.fd, "IMAGE OK");
+  }
+  switch (message.command) {
+    case LiveCommand::Seek:
+      seekTarget = static_cast<int32_t>(message.value);
+      return true;
+    case LiveCommand::Pause:
+      pausedAt = std::max<int32_t>(reported.load(), 0);
+      paused = true;
+      return true;
+    case LiveCommand::Play:
+      paused = false;
+      return true;
+    case LiveCommand::Image:
+      if (message.value < 1 || message.value > kMaxImageBytes) {
+        Drop(client, "an image of " + std::to_string(message.value) + " bytes (1 to " +
+                         std::to_string(kMaxImageBytes) + " allowed)");
+        return false;
+      }
+      client.imageLength = message.value;
+      client.image.clear();
+      client.image.reserve(static_cast<size_t>(message.value));
+      return true;
+    default:
+      Drop(client, "malformed message");
+      return false;
+  }
+}
+
+// Consumes what has arrived; false when the client was dropped.
+bool HandleInbox(Client& client) {
+  while (!client.inbox.empty()) {
+    if (client.imageLength >= 0) {
+      const size_t wanted = static_cast<size_t>(client.imageLength) - client.image.size();
+      const size_t take = std::min(wanted, client.inbox.size());
+      client.image.insert(client.image.end(), client.inbox.begin(), client.inbox.begin() + take);
+      client.inbox.erase(0, take);
+      if (client.image.size() == static_cast<size_t>(client.imageLength)) {
+        client.imageLength = -1;
+        client.imageComplete = true;
+      }
+      continue;
+    }
+    const size_t end = client.inbox.find('\n');
+    if (end == std::string::npos) {
+      if (client.inbox.size() > kMaxLineBytes) {
+        Drop(client, "a line longer than " + std::to_string(kMaxLineBytes) + " bytes");
+        return false;
+      }
+      return true;
+    }
+    if (end > kMaxLineBytes) {
+      Drop(client, "a line longer than " + std::to_string(kMaxLineBytes) + " bytes");
+      return false;
+    }
+    const std::string line = client.inbox.substr(0, end);
+    client.inbox.erase(0, end + 1);
+    if (!HandleLine(client, line)) return false;
+  }
+  return true;
+}
+
+void ReportPosition(Client& client) {
+  const int32_t position = reported.load();
+  const bool isPaused = paused.load();
+  if (!client.greeted || position < 0 || (position == client.lastSent && isPaused == client.lastPaused))
+    return;
+  client.lastSent = position;
+  client.lastPaused = isPaused;
+  if (!SendLine(client.fd, "POS " + std::to_string(position) + (isPaused ? " PAUSED" : " PLAYING"))) {
+    close(client.fd);
+    client = Client{};
+  }
+}
+
+void Serve(int listener) {
+  Client client;
+  std::vector<char> buffer(64 * 1024);
+  while (true) {
+    pollfd fds[2] = {{listener, POLLIN, 0}, {client.fd, POLLIN, 0}};
+    const int count = poll(fds, client.fd >= 0 ? 2 : 1, 20);
+    if (count < 0) continue;
+    if (fds[0].revents & POLLIN) {
+      const int incoming = accept(listener, nullptr, nullptr);
+      if (incoming >= 0 && client.fd >= 0) {
+        SendLine(incoming, "ERROR busy: another client is connected");
+        close(incoming);
+      } else if (incoming >= 0) {
+        client.fd = incoming;
+      }
+    }
+    if (client.fd >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+      const ssize_t got = recv(client.fd, buffer.data(), buffer.size(), 0);
+      if (got <= 0) {
+        // A connection that ends inside an image leaves the old timeline in place.
+        if (client.imageLength >= 0 || client.imageComplete)
+          std::fprintf(stderr, "glzeph_live: the client left in the middle of an image; nothing changed\n");
+        close(client.fd);
+        client = Client{};
+        continue;
+      }
+      client.inbox.append(buffer.data(), static_cast<size_t>(got));
+      if (!HandleInbox(client)) continue;
+    }
+    if (client.fd >= 0) ReportPosition(client);
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) int32_t STARTSOCK() {
+  static std::once_flag once;
+  static int32_t result = 0;
+  std::call_once(once, [] {
+    const std::optional<int> port = LivePort();
+    if (!port) {
+      std::fprintf(stderr, "glzeph_live: GLZEPH_LIVE_PORT is not a port number\n");
+      return;
+    }
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener < 0) return;
+    const int yes = 1;
+    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(*port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener, 4) != 0) {
+      std::fprintf(stderr, "glzeph_live: cannot listen on 127.0.0.1:%d: %s\n", *port,
+                   std::strerror(errno));
+      close(listener);
+      return;
+    }
+    std::thread(Serve, listener).detach();
+    std::fprintf(stderr, "glzeph_live: listening on 127.0.0.1:%d\n", *port);
+    result = 1;
+  });
+  return result;
+}
+
+__attribute__((visibility("default"))) int32_t SETFRAME(int32_t position) {
+  reported = position;
+  const int32_t target = seekTarget.exchange(-1);
+  if (target >= 0) {
+    pausedAt = target;
+    return target;
+  }
+  return paused ? pausedAt.load() : position;
+}
+
+__attribute__((visibility("default"))) uint8_t RELOAD() {
+  if (!readyFlag) return 0;
+  // Never wait for the socket thread: if it holds the lock, the image comes next frame.
+  std::unique_lock<std::mutex> lock(readyMutex, std::try_to_lock);
+  if (!lock.owns_lock()) return 0;
+  current.swap(ready);
+  ready.clear();
+  readyFlag = false;
+  return 1;
+}
+
+__attribute__((visibility("default"))) const void* SCRIPTADDR() { return current.data(); }
+
+__attribute__((visibility("default"))) int32_t SCRIPTLEN() { return static_cast<int32_t>(current.size()); }
+
+}  // extern "C"

@@ -1,0 +1,40 @@
+#include "live_protocol.h"
+
+#include <cstdlib>
+
+namespace {
+
+// A decimal count of at most 10 digits; false for anything else.
+bool ParseCount(const std::string& text, int64_t& value) {
+  if (text.empty() || text.size() > 10) return false;
+  value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<int> LivePort() {
+  const char* text = std::getenv("GLZEPH_LIVE_PORT");
+  if (text == nullptr) return kDefaultLivePort;
+  int64_t port = 0;
+  if (!ParseCount(text, port) || port < 1 || port > 65535) return std::nullopt;
+  return static_cast<int>(port);
+}
+
+LiveMessage ParseLiveMessage(const std::string& line) {
+  LiveMessage message;
+  if (line == kLiveHello) message.command = LiveCommand::Hello;
+  else if (line == "PAUSE") message.command = LiveCommand::Pause;
+  else if (line == "PLAY") message.command = LiveCommand::Play;
+  else if (line == "END") message.command = LiveCommand::End;
+  else if (line.rfind("SEEK ", 0) == 0 && ParseCount(line.substr(5), message.value) &&
+           message.value <= INT32_MAX)
+    message.command = LiveCommand::Seek;
+  else if (line.rfind("IMAGE ", 0) == 0 && ParseCount(line.substr(6), message.value))
+    message.command = LiveCommand::Image;
+  return message;
+}
