@@ -222,13 +222,17 @@ __attribute__((visibility("default"))) int32_t STARTSOCK() {
 }
 
 __attribute__((visibility("default"))) int32_t SETFRAME(int32_t position) {
-  reported = position;
+  int32_t answer = position;
   const int32_t target = seekTarget.exchange(-1);
   if (target >= 0) {
     pausedAt = target;
-    return target;
+    answer = target;
+  } else if (paused) {
+    answer = pausedAt;
   }
-  return paused ? pausedAt.load() : position;
+  // The client sees where playback goes on from, not the moment that was just left behind.
+  reported = answer;
+  return answer;
 }
 
 __attribute__((visibility("default"))) uint8_t RELOAD() {

@@ -108,6 +108,56 @@ TEST(EngineProcess, ExportWritesEveryFrameOfTheRangeWithItsSoundtrack) {
   EXPECT_NEAR(std::stod(streamAudio.substr(at + 9)), 121 / 60.0, 0.025) << streamAudio;
 }
 
+// Debug mode with the project's link library, driven by the client as an author would.
+TEST(EngineProcess, LiveLinkSeeksPausesAndReloadsWhileItPlays) {
+  const auto dir = ScratchDir("live");
+  const auto broken = dir / "broken", empty = dir / "empty";
+  std::filesystem::create_directories(broken);
+  std::filesystem::create_directories(empty);
+  std::ofstream(broken / "10-bad.txt") << "timeline \"x\"\nstart zero\n";
+  // Compiles, but holds no layer: the engine must keep the timeline it plays.
+  std::ofstream(empty / "10-empty.txt") << "timeline \"x\"\nstart 0\nend 10\n";
+  const auto script = dir / "live.sh";
+  const std::string client = "'" + (BinaryDir() / "tools/live/glzeph-live").string() + "'";
+  std::ofstream(script)
+      << "export GLZEPH_LIVE_PORT=47241\n"
+      << "'" << (BinaryDir() / "src/shell/glzeph").string() << "' --data '" << Production()
+      << "' --live --batch --sound none 2> '" << (dir / "engine.log").string() << "' &\n"
+      << "pid=$!\n"
+         "for i in $(seq 200); do " << client << " pos > /dev/null 2>&1 && break; sleep 0.1; done\n"
+      << client << " seek 4 || exit 3\n"
+      << "sleep 0.3\n"
+      << client << " pause || exit 4\n"
+      << "sleep 0.3\n"
+      << "a=$(" << client << " pos | cut -d' ' -f1); sleep 0.5; b=$(" << client << " pos | cut -d' ' -f1)\n"
+      << "echo \"paused at $a then $b\"\n"
+      << "[ \"$a\" = \"$b\" ] && [ \"$a\" -ge 100 ] && [ \"$a\" -le 120 ] || exit 5\n"
+      << client << " step bar || exit 6\n"
+      << "sleep 0.3; c=$(" << client << " pos | cut -d' ' -f1); echo \"a bar later $c\"\n"
+      << "[ \"$c\" = $((a + 48)) ] || exit 7\n"
+      << client << " --timeline '" << broken.string() << "' push 2>&1 | grep -q '10-bad.txt:2:' || exit 8\n"
+      << client << " --timeline '" << empty.string() << "' push || exit 9\n"
+      << client << " --timeline '" << (SourceDir() / "production/timeline").string() << "' push || exit 10\n"
+      << "sleep 0.3\n"
+      << "kill -0 $pid || exit 11\n"
+      << "kill $pid; wait $pid\n"
+      << "[ $(grep -c 'previous one plays on' '" << (dir / "engine.log").string() << "') = 1 ] || exit 12\n"
+      << "exit 0\n";
+  const int status = std::system(("bash '" + script.string() + "' > '" + (dir / "out.log").string() + "' 2>&1").c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 0) << Slurp(dir / "out.log") << Slurp(dir / "engine.log");
+}
+
+// Without the library next to the program, --live changes nothing: the timeline ends the run.
+TEST(EngineProcess, LiveWithoutTheLibraryPlaysAsInNormalMode) {
+  const auto dir = ScratchDir("no-library");
+  std::filesystem::copy_file(BinaryDir() / "src/shell/glzeph", dir / "glzeph",
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::string command = "cd '" + Production() + "' && timeout 60 '" + (dir / "glzeph").string() +
+                              "' --live --batch --windowed 320x240 --sound none 108.5 > /dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(EngineProcess, VersionReportsTheProbeAndHiddenExtensions) {
   const EngineRun normal = RunEngine("--version");
   ASSERT_EQ(normal.exitCode, 0) << normal.output;
