@@ -98,12 +98,12 @@ TEST_F(Materials, ProgramSourceRunsTheProgramAtTheGivenSize) {
   EXPECT_EQ(minFilter, GL_LINEAR_MIPMAP_LINEAR);
 
   BeginCanvas(64, 64);
-  canvas.program = PlasmaProgram();
+  generatorState.canvas.program = PlasmaProgram();
   RunTextureProgram();
   const auto texels = Texels(wood.texture);
   for (size_t i = 0; i < 64 * 64; i += 97) {
-    EXPECT_EQ(texels[i * 4 + 0], canvas.layers[kResultLayer][i * 3 + 0]) << i;
-    EXPECT_EQ(texels[i * 4 + 1], canvas.layers[kResultLayer][i * 3 + 1]) << i;
+    EXPECT_EQ(texels[i * 4 + 0], generatorState.canvas.layers[kResultLayer][i * 3 + 0]) << i;
+    EXPECT_EQ(texels[i * 4 + 1], generatorState.canvas.layers[kResultLayer][i * 3 + 1]) << i;
     EXPECT_EQ(texels[i * 4 + 3], 255);
   }
   EndCanvas();
