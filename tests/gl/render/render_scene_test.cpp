@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "render/render_scene.h"
+#include "render/scene_commands.h"
 #include "render/transforms.h"
 #include "render_fixture.h"
 #include "scene/spline_track.h"
@@ -187,6 +188,15 @@ TEST_F(RenderScenes, ZeroScaleGivesFiniteObjectSpaceLights) {
   ObjectLights lights{};
   ComputeObjectSpaceLights(scene, 0, 0, {}, lights);
   EXPECT_TRUE(std::isfinite(lights[0].x) && std::isfinite(lights[0].y) && std::isfinite(lights[0].z));
+}
+
+TEST_F(RenderScenes, RenderDrawsEverySceneContainingTheNameButNoTerrainScene) {
+  for (const char* name : {"CITY.3DS", "CITY2.3DS", "TOWN.3DS", "CITYLAND.3DS"}) LoadScene(kCubeScene, name);
+  terrainTable.emplace_back().sceneIndex = 3;
+  SceneRender("CITY", 0, 0);
+  EXPECT_EQ(objectsDrawn, 2);
+  SceneRender("", 0, 0);
+  EXPECT_EQ(objectsDrawn, 2);
 }
 
 }  // namespace
