@@ -1,9 +1,14 @@
-# glzeph_library(name SOURCES ... DEPS ...): one static library per subsystem.
+# glzeph_library(name SOURCES ... DEPS ...): one static library per subsystem. Its dependencies are
+# private: a user of the library gets its headers' include root, not its libraries' headers, and a
+# program links only what the objects it pulls in need (see --as-needed in the top CMakeLists.txt).
 function(glzeph_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(NOT name STREQUAL glzeph_base)
+    target_link_libraries(${name} PRIVATE glzeph_base)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
 endfunction()
 
 # glzeph_test(name SOURCES ... LIBS ... [GL]): a GoogleTest binary registered with CTest.

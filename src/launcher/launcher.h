@@ -16,7 +16,7 @@ using DisplayOpener = std::function<void(int width, int height, int colourBits, 
                                          unsigned extraDisplayFlags)>;
 
 // Shows the launcher until it is closed, then sets launcherSettings and the launcher fields of
-// textureSettings and calls openDisplay with the chosen mode and extraDisplayFlags. "Outta here!"
+// displayConfig.textureSettings and calls openDisplay with the chosen mode and extraDisplayFlags. "Outta here!"
 // ends the process with exit code 0 instead. Without a display it shows "Launcher: WinCreate
 // failed." and returns without calling openDisplay.
 void RunLauncher(unsigned extraDisplayFlags, const DisplayOpener& openDisplay);

@@ -10,8 +10,8 @@
 
 #include <cstdlib>
 
+#include "base/display_config.h"
 #include "launcher/launcher.h"
-#include "textures/gl_settings.h"
 
 namespace {
 
@@ -184,9 +184,9 @@ std::unique_ptr<LauncherWindow> CreateLauncherWindow(const DisplayModeList& mode
 
 void ReadLauncherControls(const LauncherWindow& launcher) {
   launcherSettings.fullscreen = launcher.fullScreen->value() != 0;
-  textureSettings.compressionRequested = launcher.compression->value() != 0;
-  textureSettings.trilinearFilter = launcher.trilinear->value() != 0;
-  textureSettings.textureDepth = launcher.textures->value();
+  displayConfig.textureSettings.compressionRequested = launcher.compression->value() != 0;
+  displayConfig.textureSettings.trilinearFilter = launcher.trilinear->value() != 0;
+  displayConfig.textureSettings.textureDepth = launcher.textures->value();
   launcherSettings.soundDriver = launcher.sound->value();
   launcherSettings.gammaChoice = launcher.gamma->value();
   const DisplayMode mode = ChosenMode(launcher.modes, launcher.resolution->value());

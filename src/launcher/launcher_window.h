@@ -38,5 +38,5 @@ struct LauncherWindow {
 // is not shown yet.
 std::unique_ptr<LauncherWindow> CreateLauncherWindow(const DisplayModeList& modes);
 
-// Reads the controls into launcherSettings and the launcher fields of textureSettings.
+// Reads the controls into launcherSettings and the launcher fields of displayConfig.textureSettings.
 void ReadLauncherControls(const LauncherWindow& launcher);

@@ -1,8 +1,13 @@
-// Messages the user must see: a dialog with a warning icon when there is a display, and always one
-// line on stderr. In batch runs (capture, tests, no display) nothing waits for a click.
+// Messages the user must see: always one line on stderr, and a dialog with a warning icon when
+// dialogs are on and there is a display. In batch runs (capture, tests, no display) nothing waits
+// for a click.
 #pragma once
 
 #include <string>
+
+// Dialogs on screen: the engine turns them on at start-up. Tools run on terminals and leave them
+// off, which also keeps the dialog library out of the programs that never show one.
+void EnableMessageDialogs();
 
 // Batch mode: no dialog is shown and a question takes the answer No.
 void SetMessageBatchMode(bool batch);
@@ -10,3 +15,8 @@ void SetMessageBatchMode(bool batch);
 // The text may hold "\r" line breaks as the messages of the original program do.
 void ShowWarning(const std::string& text, const std::string& caption);
 bool AskYesNo(const std::string& text, const std::string& caption);
+
+// The dialog behind the two calls above, once enabled: shows body and returns the answer (true for
+// Yes) when question is set.
+using MessageDialog = bool (*)(const std::string& body, const std::string& caption, bool question);
+void SetMessageDialog(MessageDialog dialog);

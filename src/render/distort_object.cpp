@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/constants.h"
 #include "render/object_geometry.h"
 #include "scene/mesh_preparation.h"
 
@@ -115,7 +116,7 @@ void DistortObject(SceneObject& object, int32_t style, Vec3 rate, Vec3 amount, i
   const DistortArrays d = RestShape(object);
   const float t = static_cast<float>(time);
   // The y slot of every mode takes AZ with SY and the z slot AY with SZ.
-  const Vec3 phase{kPi * t * rate.x, kPi * t * rate.z, kPi * t * rate.y};
+  const Vec3 phase{kPiFloat * t * rate.x, kPiFloat * t * rate.z, kPiFloat * t * rate.y};
   if (style == kDistortRestore) {
     RestoreRestShape(object, d);
   } else if (object.dummy || !object.visible) {
@@ -125,8 +126,8 @@ void DistortObject(SceneObject& object, int32_t style, Vec3 rate, Vec3 amount, i
                  std::sin(0.1f * phase.z) * amount.z + 1.0f};
     Wave(object, d, phase, n, 0.3f);
   } else if (style == kDistortTaperTwist) {
-    const Vec3 r{std::sin(phase.x) * kPi * amount.x, std::sin(phase.y) * kPi * amount.y,
-                 std::sin(phase.z) * kPi * amount.z};
+    const Vec3 r{std::sin(phase.x) * kPiFloat * amount.x, std::sin(phase.y) * kPiFloat * amount.y,
+                 std::sin(phase.z) * kPiFloat * amount.z};
     const Vec3 g{(std::cos(phase.x) + 1.0f) * amount.x * 0.5f, (std::cos(phase.y) + 1.0f) * amount.y * 0.5f,
                  (std::cos(phase.z) + 1.0f) * amount.z * 0.5f};
     TaperTwist(object, d, r, g);

@@ -5,18 +5,20 @@
 
 #include <algorithm>
 
+#include "base/display_config.h"
 #include "render/object_geometry.h"
 #include "render/statistics.h"
 #include "textures/gl_entry_points.h"
-#include "textures/gl_settings.h"
 
 namespace {
+
+const GlCapabilities& Caps() { return displayConfig.glCapabilities; }
 
 const TexCoord* FirstSet(const SceneObject& object) { return object.texCoords.data(); }
 const TexCoord* SecondSet(const SceneObject& object) { return object.bumpTexCoords.data(); }
 
-bool SinglePassAdd() { return glCapabilities.hasMultitexture && (glCapabilities.hasCombine || glCapabilities.hasEnvAdd); }
-bool SinglePassCombine() { return glCapabilities.hasMultitexture && glCapabilities.hasCombine; }
+bool SinglePassAdd() { return Caps().hasMultitexture && (Caps().hasCombine || Caps().hasEnvAdd); }
+bool SinglePassCombine() { return Caps().hasMultitexture && Caps().hasCombine; }
 
 void ActiveUnit(int unit) { glEntryPoints.activeTexture(GL_TEXTURE0 + unit); }
 void ClientUnit(int unit) { glEntryPoints.clientActiveTexture(GL_TEXTURE0 + unit); }
@@ -42,7 +44,7 @@ void SetArrays(const SceneObject& object, const TexCoord* coords) {
   UnlockArrays();
   glVertexPointer(3, GL_FLOAT, 0, object.vertices.data());
   glNormalPointer(GL_FLOAT, 0, object.normals.data());
-  if (glCapabilities.hasLockArrays && object.vertexCount > 0) {
+  if (Caps().hasLockArrays && object.vertexCount > 0) {
     glEntryPoints.lockArrays(0, object.vertexCount);
     arraysLocked = true;
   }
@@ -149,14 +151,14 @@ void EmbossSinglePass(const SceneObject& object, const SavedState& saved) {
   SetArrays(object, FirstSet(object));
   PrepareUnit1(SecondSet(object));
   glBindTexture(GL_TEXTURE_2D, object.bumpTexture2);
-  if (glCapabilities.hasCombine) {
+  if (Caps().hasCombine) {
     TextureEnv(GL_TEXTURE_ENV_MODE, GL_COMBINE);
     TextureEnv(GL_COMBINE_RGB, GL_ADD_SIGNED);
   } else {
     TextureEnv(GL_TEXTURE_ENV_MODE, GL_ADD);
   }
   glDrawElements(GL_TRIANGLES, 3 * object.faceCount, GL_UNSIGNED_INT, object.faces.data());
-  if (glCapabilities.hasCombine) TextureEnv(GL_COMBINE_RGB, GL_MODULATE);
+  if (Caps().hasCombine) TextureEnv(GL_COMBINE_RGB, GL_MODULATE);
   TextureEnv(GL_TEXTURE_ENV_MODE, GL_MODULATE);
   ReturnToUnit0();
   if (object.textureMapOn && !object.glossMapOn) {
@@ -263,7 +265,7 @@ void Dot3Bump(SceneObject& object, const SavedState& saved) {
 
 void BaseLayer(SceneObject& object, const SavedState& saved) {
   if (object.bumpMapOn) {
-    if (glCapabilities.hasDot3 && glCapabilities.hasMultitexture)
+    if (Caps().hasDot3 && Caps().hasMultitexture)
       Dot3Bump(object, saved);
     else if (SinglePassAdd())
       EmbossSinglePass(object, saved);
@@ -309,7 +311,7 @@ void EnvironmentLayer(SceneObject& object, const SavedState& saved) {
       ArrayDraw(object, FirstSet(object));
     } else if (object.textureMapOn && !object.bumpMapOn && SinglePassAdd()) {
       RestoreBlend(saved);
-      if (!glCapabilities.hasEnvAdd) {
+      if (!Caps().hasEnvAdd) {
         TextureEnv(GL_TEXTURE_ENV_MODE, GL_COMBINE);
         TextureEnv(GL_COMBINE_RGB, GL_ADD);
       } else {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
+#include "base/display_config.h"
 #include "data/convert.h"
 #include "render/draw_object.h"
-#include "textures/gl_settings.h"
 
 namespace {
 
@@ -41,8 +41,8 @@ void UploadImage(uint32_t texture, const std::vector<uint32_t>& image, int32_t w
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &th);
   // Rows stay w pixels long in memory; only the rectangle that fits the texture is sent.
   glPixelStorei(GL_UNPACK_ROW_LENGTH, w);
-  const GLsizei uw = std::min({w, textureSettings.maxTextureSize, static_cast<int32_t>(tw)});
-  const GLsizei uh = std::min({h, textureSettings.maxTextureSize, static_cast<int32_t>(th)});
+  const GLsizei uw = std::min({w, displayConfig.textureSettings.maxTextureSize, static_cast<int32_t>(tw)});
+  const GLsizei uh = std::min({h, displayConfig.textureSettings.maxTextureSize, static_cast<int32_t>(th)});
   if (uw > 0 && uh > 0) glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, uw, uh, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
@@ -66,14 +66,14 @@ void AnimateBumpImage(const SceneObject& object, int32_t time) {
   const auto t2 = ShiftedAverage(hm, Round(t / 5), Round(t / 16.5), hm, -Round(t / 4.5), Round(t / 7.5), w, h);
   std::vector<uint32_t> t3 = ShiftedAverage(t1, -Round(t / 7), Round(t / 8.5), t2, Round(t / 9.5), -Round(t / 5.5), w, h);
   UploadImage(object.bumpTexture, t3, w, h);
-  if (glCapabilities.hasDot3) return;
+  if (displayConfig.glCapabilities.hasDot3) return;
   for (uint32_t& pixel : t3) pixel ^= 0x00FFFFFFu;  // byte order R, G, B, A in memory: alpha is the top byte
   UploadImage(object.bumpTexture2, t3, w, h);
 }
 
 void UpdateBumpLighting(SceneObject& object, const Scene& scene, const ObjectLights& lights) {
   const int32_t lightCount = LightCount(scene);
-  const bool dot3 = glCapabilities.hasDot3;
+  const bool dot3 = displayConfig.glCapabilities.hasDot3;
   const size_t n = VertexSpan(object);
   if (dot3) {
     if (object.tangents.size() < n) object.tangents.resize(n);
@@ -127,17 +127,16 @@ int32_t PowerOfTwoAtLeast(int32_t value, int32_t start) {
 }  // namespace
 
 void UpdateRefraction(SceneObject& object) {
-  if (!glCapabilities.hasDot3) return;
+  if (!displayConfig.glCapabilities.hasDot3) return;
   GLdouble modelview[16];
   GLdouble projection[16];
   GLint viewport[4];
   glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
   glGetDoublev(GL_PROJECTION_MATRIX, projection);
   glGetIntegerv(GL_VIEWPORT, viewport);
-  // The window size below the shell: the viewport the sequence player set for this frame.
-  const int32_t windowWidth = viewport[2];
-  const int32_t windowHeight = viewport[3];
-  const int32_t maxSize = textureSettings.maxTextureSize;
+  const int32_t windowWidth = displayConfig.windowWidth;
+  const int32_t windowHeight = displayConfig.windowHeight;
+  const int32_t maxSize = displayConfig.textureSettings.maxTextureSize;
   const int32_t limitW = std::min({maxSize, 4096, windowWidth});
   const int32_t limitH = std::min({maxSize, 4096, windowHeight});
   int32_t minX = limitW, minY = limitH, maxX = 0, maxY = 0;
@@ -164,10 +163,9 @@ void UpdateRefraction(SceneObject& object) {
   maxX = std::min(maxX, static_cast<int32_t>(textureW));
   maxY = std::min(maxY, static_cast<int32_t>(textureH));
   if (minX < maxX && minY < maxY)
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, minX, minY, minX + viewport[0], minY + viewport[1], maxX - minX,
-                        maxY - minY);
-  const int32_t tw = windowMode ? maxSize : std::min(PowerOfTwoAtLeast(windowWidth, 256), maxSize);
-  const int32_t th = windowMode ? maxSize : std::min(PowerOfTwoAtLeast(windowHeight, 128), maxSize);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, minX, minY, minX, minY, maxX - minX, maxY - minY);
+  const int32_t tw = displayConfig.windowMode ? maxSize : std::min(PowerOfTwoAtLeast(windowWidth, 256), maxSize);
+  const int32_t th = displayConfig.windowMode ? maxSize : std::min(PowerOfTwoAtLeast(windowHeight, 128), maxSize);
   if (tw <= 0 || th <= 0) return;
   object.refractShiftU = dx / static_cast<float>(tw);
   object.refractShiftV = dy / static_cast<float>(th);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/constants.h"
 #include "data/convert.h"
 #include "render/draw_object.h"
 #include "render/transforms.h"
@@ -47,7 +48,7 @@ void SetLightColors(const Scene& scene, int32_t time) {
   static constexpr GLfloat kWhite[4] = {1, 1, 1, 1};
   for (int32_t i = 0; i < LightCount(scene); ++i) {
     const SceneLight& light = scene.lights[i];
-    const float pulse = std::sin((light.pulsePhase + static_cast<float>(time)) * kPi * light.pulseFrequency) *
+    const float pulse = std::sin((light.pulsePhase + static_cast<float>(time)) * kPiFloat * light.pulseFrequency) *
                         light.pulseAmplitude;
     GLfloat diffuse[4] = {0, 0, 0, 1};
     for (int c = 0; c < 3; ++c) diffuse[c] = std::clamp(light.color[c] + pulse, 0.0f, 1.0f);

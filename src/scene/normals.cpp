@@ -1,8 +1,8 @@
 #include <cstddef>
 
+#include "base/display_config.h"
 #include "scene/mesh_preparation.h"
 #include "scene/position_groups.h"
-#include "textures/gl_settings.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ void ComputeBoundingBox(SceneObject& object) {
 }
 
 void BuildTangentFrames(SceneObject& object) {
-  if (object.dummy || glCapabilities.hasDot3) return;
+  if (object.dummy || displayConfig.glCapabilities.hasDot3) return;
   Vec3 up{1.0f, 1.0f, 1.0f};
   Normalize(up);
   const size_t count = static_cast<size_t>(object.vertexCount);

@@ -1,14 +1,14 @@
 // Keys of the "OBJS" section: each acts on every object of the current scene whose name contains
 // the current CURRENTOBJ name.
-#include <GL/glut.h>
+#include <GL/gl.h>
 
 #include <algorithm>
 #include <cstring>
 
+#include "base/display_config.h"
 #include "data/convert.h"
 #include "scene/mesh_preparation.h"
 #include "scene/scene_parser_state.h"
-#include "textures/gl_settings.h"
 #include "textures/image_codec.h"
 #include "textures/materials.h"
 #include "textures/texture_creation.h"
@@ -70,11 +70,11 @@ void Toon(SceneObject& o, const Values& v, int32_t count) {
 // Coordinates made for the whole window, rescaled into the part of a screen-copy texture that the
 // window covers at this moment.
 void ScaleForScreenTexture(SceneObject& o, float sx, float sy) {
-  const int windowWidth = glutGet(GLUT_WINDOW_WIDTH);
-  const int windowHeight = glutGet(GLUT_WINDOW_HEIGHT);
+  const int windowWidth = displayConfig.windowWidth;
+  const int windowHeight = displayConfig.windowHeight;
   int w = 0;
   int h = 0;
-  BlankCanvasSize(windowMode, windowWidth, windowHeight, textureSettings.maxTextureSize, w, h);
+  ScreenCanvasSize(w, h);
   if (w <= 0 || h <= 0) return;
   for (TexCoord& t : o.texCoords) {
     t.u = t.u * windowWidth * sx / w;

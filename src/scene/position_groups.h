@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "scene/vec_math.h"
+#include "base/vec_math.h"
 
 // For each of the first count vertices, the lowest index whose position compares equal to it
 // (float ==, so -0 equals 0; a position with a NaN only equals itself by index).

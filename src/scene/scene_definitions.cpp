@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/display_config.h"
 #include "data/convert.h"
 #include "scene/mesh_preparation.h"
 #include "scene/scene_parser_state.h"
 #include "scene/scene_tables.h"
-#include "textures/gl_settings.h"
 #include "textures/materials.h"
 
 namespace {
@@ -29,7 +29,7 @@ void PrepareFurHistory(SceneObject& object) {
 
 void PrepareBumpMapping(SceneObject& object) {
   object.bumpTexCoords.assign(object.vertexCount, TexCoord{});
-  if (object.refractMapOn && glCapabilities.hasDot3) {
+  if (object.refractMapOn && displayConfig.glCapabilities.hasDot3) {
     std::copy_n(object.texCoords.begin(), std::min<size_t>(object.texCoords.size(), object.vertexCount),
                 object.bumpTexCoords.begin());
   }

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "scene/spline_track.h"
-#include "scene/vec_math.h"
+#include "base/spline_track.h"
+#include "base/vec_math.h"
 
 constexpr uint16_t kNoParent = 65535;
 constexpr int kMaxSceneLights = 8;

@@ -1,14 +1,14 @@
 #include "sequence/gl_commands.h"
 
-#include <GL/freeglut.h>
+#include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "base/display_config.h"
 #include "data/convert.h"
 #include "data/random.h"
-#include "textures/gl_settings.h"
 #include "textures/materials.h"
 #include "textures/screen_copy.h"
 #include "textures/unit_view.h"
@@ -167,8 +167,8 @@ void GlViewport(const CommandContext& context) {
     if (x <= 0 || y <= 0 || dx <= 0 || dy <= 0) RestoreViewport(state);
     return;
   }
-  const float windowWidth = static_cast<float>(glutGet(GLUT_WINDOW_WIDTH));
-  const float windowHeight = static_cast<float>(glutGet(GLUT_WINDOW_HEIGHT));
+  const float windowWidth = static_cast<float>(displayConfig.windowWidth);
+  const float windowHeight = static_cast<float>(displayConfig.windowHeight);
   if (x < 0 || y < 0 || dx < 0 || dy < 0) {
     x *= -windowWidth;
     dx *= -windowWidth;
@@ -176,27 +176,36 @@ void GlViewport(const CommandContext& context) {
     dy *= -windowHeight;
   }
   glGetIntegerv(GL_VIEWPORT, state.savedViewport);
-  const float maxSize = static_cast<float>(textureSettings.maxTextureSize);
-  if (RoundHalfEven(dx) > textureSettings.maxTextureSize) dx = maxSize;
-  if (RoundHalfEven(dy) > textureSettings.maxTextureSize) dy = maxSize;
+  const float maxSize = static_cast<float>(displayConfig.textureSettings.maxTextureSize);
+  if (RoundHalfEven(dx) > displayConfig.textureSettings.maxTextureSize) dx = maxSize;
+  if (RoundHalfEven(dy) > displayConfig.textureSettings.maxTextureSize) dy = maxSize;
   if (RoundHalfEven(x + dx) > windowWidth) dx = windowWidth - x;
   if (RoundHalfEven(y + dy) > windowHeight) dy = windowHeight - y;
   glViewport(RoundHalfEven(x), RoundHalfEven(y), RoundHalfEven(dx), RoundHalfEven(dy));
   state.viewportSet = true;
 }
 
+// After its one-time snapshot a GRAB reads a constant TIMEPOS as 0 (still limited by the
+// parameter's min and max), so it takes the snapshot once; a keyed TIMEPOS goes on as keyed.
+float GrabTimePos(const CommandContext& context) {
+  const EffectParam* param = context.Find("TIMEPOS");
+  if (param == nullptr) return 0;
+  if (param->mode == 0 && playerState.grabSnapshotsTaken.contains(&context.effect)) return ClampToParam(*param, 0);
+  return context.Number("TIMEPOS");
+}
+
 void GlGrab(const CommandContext& context) {
   const std::string name = context.Text("NAME");
   float x = context.Number("X"), y = context.Number("Y");
-  const float timePos = context.Number("TIMEPOS");
+  const float timePos = GrabTimePos(context);
   const int32_t range1 = context.Integer("RANGE1"), range2 = context.Integer("RANGE2");
   // Without a material of that name there is nowhere to copy to: no copy and no snapshot, but a
   // VIEWPORT ... GRAB pair still returns to the full window.
   const int32_t material = FindMaterial(name);
   const GLuint texture = material >= 0 ? materialTable.materials[material].texture : 0;
-  const float maxSize = static_cast<float>(textureSettings.maxTextureSize);
-  x = std::min({x, maxSize, static_cast<float>(glutGet(GLUT_WINDOW_WIDTH))});
-  y = std::min({y, maxSize, static_cast<float>(glutGet(GLUT_WINDOW_HEIGHT))});
+  const float maxSize = static_cast<float>(displayConfig.textureSettings.maxTextureSize);
+  x = std::min({x, maxSize, static_cast<float>(displayConfig.windowWidth)});
+  y = std::min({y, maxSize, static_cast<float>(displayConfig.windowHeight)});
   const int32_t width = RoundHalfEven(x), height = RoundHalfEven(y);
   PlayState& state = context.state;
   if (timePos < 0) {
@@ -214,7 +223,5 @@ void GlGrab(const CommandContext& context) {
   PlaySequence(context.sequence, frame, frame, false, range1, range2);
   CopyScreenToTexture(0, 0, width, height, texture);
   RestoreViewport(state);
-  if (inTimeline)
-    for (EffectParam& param : context.effect.params)
-      if (param.name == "TIMEPOS") param.value = 0;
+  if (inTimeline) playerState.grabSnapshotsTaken.insert(&context.effect);
 }

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/constants.h"
 #include "data/convert.h"
 #include "platform/spectrum.h"
 
 namespace {
 
-constexpr double kPi = 3.1415926536;
 // A spectrum band wider than this would only wrap around the 512 bins again; the bound keeps a
 // hostile band width from costing billions of steps per frame.
 constexpr int32_t kMaxBandWidth = 4096;
@@ -78,11 +78,14 @@ void ResetDrawingState(const PlayState& state) {
 
 }  // namespace
 
+float ClampToParam(const EffectParam& param, float value) {
+  if (value < param.minValue) return param.minValue;
+  if (value > param.maxValue) return param.maxValue;
+  return value;
+}
+
 float EvaluateParam(const EffectParam& param, int32_t t, int32_t layerLength) {
-  const float result = UnclampedValue(param, t, layerLength);
-  if (result < param.minValue) return param.minValue;
-  if (result > param.maxValue) return param.maxValue;
-  return result;
+  return ClampToParam(param, UnclampedValue(param, t, layerLength));
 }
 
 int32_t LayerLocalTime(const SequenceLayer& layer, int32_t frame) {
@@ -118,7 +121,7 @@ std::string CommandContext::Text(const char* name, const std::string& fallback) 
   return param ? param->text : fallback;
 }
 
-void PlaySequence(Sequence& sequence, int32_t frame, int32_t previousFrame, bool topLevel,
+void PlaySequence(const Sequence& sequence, int32_t frame, int32_t previousFrame, bool topLevel,
                   int32_t firstDepth, int32_t lastDepth) {
   if (sequence.endFrame < frame) return;
   PlayState state;
@@ -130,10 +133,7 @@ void PlaySequence(Sequence& sequence, int32_t frame, int32_t previousFrame, bool
     if (layer == nullptr) continue;
     const int32_t localTime = LayerLocalTime(*layer, frame);
     const int32_t previousLocalTime = LayerLocalTime(*layer, previousFrame);
-    // Handlers never add or remove layers or effects, so these references stay valid; GRAB's
-    // nested call only changes parameter constants.
-    for (size_t e = 0; e < layer->effects.size(); ++e) {
-      SequenceEffect& effect = const_cast<SequenceEffect&>(layer->effects[e]);
+    for (const SequenceEffect& effect : layer->effects) {
       const CommandHandler handler = FindCommandHandler(effect.command, effect.subCommand);
       if (handler == nullptr) continue;
       handler(CommandContext{sequence, *layer, effect, frame, localTime, previousLocalTime,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "sequence/sequence.h"
@@ -15,11 +16,23 @@ struct PlayState {
   int32_t savedViewport[4] = {0, 0, 0, 0};
 };
 
+// What the player keeps from one frame to the next. The timeline itself is never changed by
+// playing it, so a reload or a second player starts from the file's values.
+struct PlayerState {
+  // GL GRAB effects that took their one-time snapshot: their constant TIMEPOS counts as 0 from
+  // then on. Forgotten whenever a timeline is parsed, since the effects are new.
+  std::set<const SequenceEffect*> grabSnapshotsTaken;
+};
+
+extern PlayerState playerState;
+
+void ForgetGrabSnapshots();
+
 // What a command handler gets: the effect, its layer, the local times and the call's state.
 struct CommandContext {
-  Sequence& sequence;
+  const Sequence& sequence;
   const SequenceLayer& layer;
-  SequenceEffect& effect;  // GL GRAB may clear its TIMEPOS constant
+  const SequenceEffect& effect;
   int32_t frame;
   int32_t localTime;
   int32_t previousLocalTime;
@@ -36,9 +49,11 @@ struct CommandContext {
 
 using CommandHandler = void (*)(const CommandContext& context);
 
-void PlaySequence(Sequence& sequence, int32_t frame, int32_t previousFrame, bool topLevel,
+void PlaySequence(const Sequence& sequence, int32_t frame, int32_t previousFrame, bool topLevel,
                   int32_t firstDepth, int32_t lastDepth);
 float EvaluateParam(const EffectParam& param, int32_t t, int32_t layerLength);
+// value limited to the parameter's min and max, as EvaluateParam limits every result.
+float ClampToParam(const EffectParam& param, float value);
 // Layer-local time: max(0, round((frame - start) x timeScale) + timeOffset).
 int32_t LayerLocalTime(const SequenceLayer& layer, int32_t frame);
 // The handler for a command and sub-command, or null for unknown ones.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/spline_track.h"
+#include "base/spline_track.h"
 
 struct EffectParam {
   std::string name;

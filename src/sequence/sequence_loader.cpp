@@ -1,15 +1,15 @@
 #include <cstdio>
 
+#include "base/constants.h"
 #include "data/byte_reader.h"
 #include "data/convert.h"
 #include "data/resource.h"
+#include "sequence/player.h"
 #include "sequence/sequence.h"
 
 Sequence sequence;
 
 namespace {
-
-constexpr double kPi = 3.1415926536;
 
 // A line of the file: bytes up to a CR, then the one byte after it (the LF) is skipped. Only the
 // first 255 characters are kept, upper-cased. At the end of the data the line simply ends.
@@ -90,6 +90,7 @@ SequenceLayer ReadLayer(ByteReader& reader) {
 }  // namespace
 
 bool ParseSequence(Sequence& target, const void* address, int32_t length, const std::string& source) {
+  ForgetGrabSnapshots();
   target = Sequence{};
   if (address == nullptr || length <= 0) {
     std::fprintf(stderr, "%s: no timeline data\n", source.c_str());

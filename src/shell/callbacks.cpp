@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "base/display_config.h"
 #include "data/convert.h"
 #include "platform/sound.h"
 #include "platform/spectrum.h"
@@ -12,6 +13,7 @@
 #include "sequence/player.h"
 #include "sequence/sequence.h"
 #include "shell/frame_clock.h"
+#include "shell/letterbox.h"
 #include "shell/loading.h"
 #include "shell/overlay.h"
 #include "shell/shell_state.h"
@@ -19,16 +21,14 @@
 namespace {
 
 void ClearLetterboxBars() {
-  const int height = glutGet(GLUT_WINDOW_HEIGHT);
-  const int width = glutGet(GLUT_WINDOW_WIDTH);
+  const int32_t height = displayConfig.windowHeight, width = displayConfig.windowWidth;
   glClearColor(0, 0, 0, 1);
-  const int bar = RoundHalfEven(0.2 * height);
   const GLbitfield all = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
-  glScissor(0, 0, width, bar);
+  ScissorToBand(LetterboxLowerBar(height), width);
   glClear(all);
-  glScissor(0, RoundHalfEven(0.8 * height), width, bar);
+  ScissorToBand(LetterboxUpperBar(height), width);
   glClear(all);
-  glScissor(0, bar, width, RoundHalfEven(0.6 * height));
+  ScissorToBand(LetterboxPicture(height), width);
 }
 
 }  // namespace
@@ -72,6 +72,7 @@ void OnKey(unsigned char key, int, int) {
 
 void OnReshape(int width, int height) {
   reshaped = true;
+  SetDisplaySize(width, height);
   GLint matrixMode = GL_MODELVIEW;
   glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
   if (height == 0) height = 1;
@@ -79,7 +80,7 @@ void OnReshape(int width, int height) {
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   gluPerspective(kFieldOfView, kAspectRatio, kNearPlane, kFarPlane);
-  if (letterbox) glScissor(0, RoundHalfEven(0.2 * height), width, RoundHalfEven(0.6 * height));
+  if (letterbox) ScissorToBand(LetterboxPicture(height), width);
   glMatrixMode(static_cast<GLenum>(matrixMode));
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/display_config.h"
 #include "data/convert.h"
 #include "data/png_io.h"
 #include "platform/sound.h"
@@ -54,8 +55,8 @@ int RunCapture(const CaptureRequest& request) {
   // Let GLUT deliver the window's first configure event, which sets up projection and letterbox.
   glutMainLoopEvent();
   while (loadingActive) DrawDisplayFrame();
-  const int width = glutGet(GLUT_WINDOW_WIDTH);
-  const int height = glutGet(GLUT_WINDOW_HEIGHT);
+  const int width = displayConfig.windowWidth;
+  const int height = displayConfig.windowHeight;
   // Frame 0 has no music position the clock would accept; the timeline ends at endFrame.
   const int32_t first = std::max(1, RoundHalfEven(request.fromSeconds * 60));
   const int32_t last = request.toSeconds < 0

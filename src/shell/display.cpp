@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "base/display_config.h"
 #include "platform/gl_proc.h"
 #include "platform/message_box.h"
 #include "platform/screen_saver.h"
 #include "shell/callbacks.h"
 #include "textures/gl_entry_points.h"
-#include "textures/gl_settings.h"
 
 namespace {
 
@@ -57,11 +57,11 @@ void OpenDisplay(int width, int height, int colourBits, bool fullScreen, unsigne
   // Leaving the main loop is done with exit(), which runs the exit procedures.
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_EXIT);
   glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | extraDisplayFlags);
-  windowMode = false;
+  displayConfig.windowMode = false;
   if (!fullScreen) {
     glutInitWindowSize(width, height);
     glutCreateWindow("glZEPH");
-    windowMode = true;
+    displayConfig.windowMode = true;
   } else {
     const std::string mode = GameModeString(width, height, colourBits);
     glutGameModeString(mode.c_str());
@@ -78,21 +78,22 @@ void OpenDisplay(int width, int height, int colourBits, bool fullScreen, unsigne
     }
     std::atexit(LeaveGameMode);
   }
+  SetDisplaySize(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
   ProbeGlCapabilities();
   screenSaverWasActive = SuspendScreenSaver();
   std::atexit(RestoreScreenSaver);
 }
 
 void ProbeGlCapabilities() {
-  glCapabilities = GlCapabilities{};
+  displayConfig.glCapabilities = GlCapabilities{};
   glEntryPoints = GlEntryPoints{};
   if (IsSoftwareRenderer(GlString(GL_VENDOR), GlString(GL_RENDERER))) {
     ShowWarning("This mode is not 3d-hardware-accelerated by your video card.\r"
                 "Please choose another mode in the Settings Screen.", "Warning");
-    glCapabilities.hardwareAccelerated = false;
+    displayConfig.glCapabilities.hardwareAccelerated = false;
   }
-  TextureSettings& settings = textureSettings;
-  if (glCapabilities.hardwareAccelerated) {
+  TextureSettings& settings = displayConfig.textureSettings;
+  if (displayConfig.glCapabilities.hardwareAccelerated) {
     settings.mipmapFilter = settings.trilinearFilter ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
     settings.plainFilter = GL_LINEAR;
   } else {
@@ -104,19 +105,19 @@ void ProbeGlCapabilities() {
     glEntryPoints.lockArrays = reinterpret_cast<LockArraysProc>(GetGlProcAddress("glLockArraysEXT"));
     glEntryPoints.unlockArrays = reinterpret_cast<UnlockArraysProc>(GetGlProcAddress("glUnlockArraysEXT"));
   }
-  glCapabilities.hasLockArrays = glEntryPoints.lockArrays && glEntryPoints.unlockArrays;
+  displayConfig.glCapabilities.hasLockArrays = glEntryPoints.lockArrays && glEntryPoints.unlockArrays;
   if (Supported("GL_ARB_multitexture")) {
     glEntryPoints.clientActiveTexture =
         reinterpret_cast<ActiveTextureProc>(GetGlProcAddress("glClientActiveTextureARB"));
     glEntryPoints.activeTexture = reinterpret_cast<ActiveTextureProc>(GetGlProcAddress("glActiveTextureARB"));
   }
-  glCapabilities.hasMultitexture = glEntryPoints.clientActiveTexture && glEntryPoints.activeTexture;
-  glCapabilities.hasCombine = Supported("GL_EXT_texture_env_combine") || Supported("GL_ARB_texture_env_combine");
-  glCapabilities.hasEnvAdd = Supported("GL_EXT_texture_env_add") || Supported("GL_ARB_texture_env_add");
-  glCapabilities.hasSeparateSpecular = Supported("GL_EXT_separate_specular_color");
+  displayConfig.glCapabilities.hasMultitexture = glEntryPoints.clientActiveTexture && glEntryPoints.activeTexture;
+  displayConfig.glCapabilities.hasCombine = Supported("GL_EXT_texture_env_combine") || Supported("GL_ARB_texture_env_combine");
+  displayConfig.glCapabilities.hasEnvAdd = Supported("GL_EXT_texture_env_add") || Supported("GL_ARB_texture_env_add");
+  displayConfig.glCapabilities.hasSeparateSpecular = Supported("GL_EXT_separate_specular_color");
   const bool hasCompression = Supported("GL_ARB_texture_compression");
   settings.edgeClampAvailable = Supported("GL_EXT_texture_edge_clamp") || Supported("GL_SGI_texture_edge_clamp");
-  glCapabilities.hasDot3 = Supported("GL_EXT_texture_env_dot3") || Supported("GL_ARB_texture_env_dot3");
+  displayConfig.glCapabilities.hasDot3 = Supported("GL_EXT_texture_env_dot3") || Supported("GL_ARB_texture_env_dot3");
   if (settings.compressionRequested && !hasCompression)
     ShowWarning("Texture Compression is not supported by your video card.\r"
                 "Please disable it in the Settings Screen.", "Warning");
@@ -128,13 +129,13 @@ void ProbeGlCapabilities() {
 
 void SetGlDefaults() {
   glutSetCursor(GLUT_CURSOR_NONE);
-  if (glCapabilities.hardwareAccelerated) glShadeModel(GL_SMOOTH);
+  if (displayConfig.glCapabilities.hardwareAccelerated) glShadeModel(GL_SMOOTH);
   glClearDepth(1.0);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-  if (textureSettings.compressionActive) glHint(GL_TEXTURE_COMPRESSION_HINT_ARB, GL_NICEST);
-  if (glCapabilities.hasSeparateSpecular)
+  if (displayConfig.textureSettings.compressionActive) glHint(GL_TEXTURE_COMPRESSION_HINT_ARB, GL_NICEST);
+  if (displayConfig.glCapabilities.hasSeparateSpecular)
     glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   glFrontFace(GL_CCW);
@@ -165,15 +166,15 @@ std::string DescribeGlCapabilities() {
   out << "GL vendor: " << GlString(GL_VENDOR) << "\n"
       << "GL renderer: " << GlString(GL_RENDERER) << "\n"
       << "GL version: " << GlString(GL_VERSION) << "\n"
-      << "hardware accelerated: " << yesNo(glCapabilities.hardwareAccelerated) << "\n"
-      << "compiled vertex arrays: " << yesNo(glCapabilities.hasLockArrays) << "\n"
-      << "multitexture: " << yesNo(glCapabilities.hasMultitexture) << "\n"
-      << "texture combine: " << yesNo(glCapabilities.hasCombine) << "\n"
-      << "texture add: " << yesNo(glCapabilities.hasEnvAdd) << "\n"
-      << "separate specular: " << yesNo(glCapabilities.hasSeparateSpecular) << "\n"
-      << "dot3: " << yesNo(glCapabilities.hasDot3) << "\n"
-      << "edge clamp: " << yesNo(textureSettings.edgeClampAvailable) << "\n"
-      << "texture compression: " << yesNo(textureSettings.compressionActive) << "\n"
-      << "max texture size: " << textureSettings.maxTextureSize << "\n";
+      << "hardware accelerated: " << yesNo(displayConfig.glCapabilities.hardwareAccelerated) << "\n"
+      << "compiled vertex arrays: " << yesNo(displayConfig.glCapabilities.hasLockArrays) << "\n"
+      << "multitexture: " << yesNo(displayConfig.glCapabilities.hasMultitexture) << "\n"
+      << "texture combine: " << yesNo(displayConfig.glCapabilities.hasCombine) << "\n"
+      << "texture add: " << yesNo(displayConfig.glCapabilities.hasEnvAdd) << "\n"
+      << "separate specular: " << yesNo(displayConfig.glCapabilities.hasSeparateSpecular) << "\n"
+      << "dot3: " << yesNo(displayConfig.glCapabilities.hasDot3) << "\n"
+      << "edge clamp: " << yesNo(displayConfig.textureSettings.edgeClampAvailable) << "\n"
+      << "texture compression: " << yesNo(displayConfig.textureSettings.compressionActive) << "\n"
+      << "max texture size: " << displayConfig.textureSettings.maxTextureSize << "\n";
   return out.str();
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/display_config.h"
 #include "data/archive.h"
 #include "data/convert.h"
 #include "data/resource.h"
@@ -18,7 +19,6 @@
 #include "shell/display.h"
 #include "shell/music.h"
 #include "shell/shell_state.h"
-#include "textures/gl_settings.h"
 
 namespace {
 
@@ -28,9 +28,9 @@ constexpr const char* kVersion = "glzeph 0.1.0";
 // choices), else from the launcher window, which opens it itself.
 void ChooseAndOpenDisplay(const CommandLine& line) {
   if (line.displayChosen) {
-    textureSettings.compressionRequested = true;
-    textureSettings.trilinearFilter = true;
-    textureSettings.textureDepth = 0;
+    displayConfig.textureSettings.compressionRequested = true;
+    displayConfig.textureSettings.trilinearFilter = true;
+    displayConfig.textureSettings.textureDepth = 0;
     OpenDisplay(line.width, line.height, line.colourBits, line.fullScreen, GLUT_STENCIL);
     return;
   }
@@ -59,6 +59,7 @@ int PrintVersion() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  EnableMessageDialogs();
   const CommandLine line = ParseCommandLine(argc, argv);
   if (!line.error.empty()) {
     std::fprintf(stderr, "glzeph: %s\n\n%s", line.error.c_str(), UsageText().c_str());

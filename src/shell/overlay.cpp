@@ -4,14 +4,15 @@
 
 #include <cstdio>
 
+#include "base/display_config.h"
 #include "data/convert.h"
 #include "render/statistics.h"
 #include "scene/scene_tables.h"
 #include "sequence/sequence.h"
 #include "shell/frame_clock.h"
+#include "shell/letterbox.h"
 #include "shell/shell_state.h"
 #include "shell/text.h"
-#include "textures/gl_settings.h"
 
 namespace {
 
@@ -31,13 +32,12 @@ std::string FrameRateText(int32_t frames, int32_t elapsedMs) {
 }
 
 void DrawOverlay() {
-  const int height = glutGet(GLUT_WINDOW_HEIGHT);
-  const int width = glutGet(GLUT_WINDOW_WIDTH);
+  const int32_t height = displayConfig.windowHeight, width = displayConfig.windowWidth;
   if (letterbox) {
-    glScissor(0, 0, width, RoundHalfEven(0.2 * height));
+    ScissorToBand(LetterboxLowerBar(height), width);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glScissor(0, RoundHalfEven(0.2 * height), width, RoundHalfEven(0.6 * height));
+    ScissorToBand(LetterboxPicture(height), width);
     glDisable(GL_SCISSOR_TEST);
   }
   glEnable(GL_LINE_SMOOTH);
@@ -46,7 +46,7 @@ void DrawOverlay() {
 
   OverlayLine(0.29f, "time" + Number(musicPositionMs) + "/" + Number(musicLengthMs));
   OverlayLine(0.25f, "scenes" + Number(static_cast<int32_t>(sceneTable.size())));
-  OverlayLine(0.21f, "maxtexsize" + Number(textureSettings.maxTextureSize));
+  OverlayLine(0.21f, "maxtexsize" + Number(displayConfig.textureSettings.maxTextureSize));
   OverlayLine(0.17f, "objpolys" + Number(polygonsDrawn));
   polygonsDrawn = 0;
   OverlayLine(0.13f, "parsys" + Number(particleSystemsDrawn));

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <utility>
 
+#include "base/display_config.h"
+#include "base/vec_math.h"
 #include "data/convert.h"
-#include "scene/vec_math.h"
-#include "textures/gl_settings.h"
 
 uint32_t pictureRandomState = kPictureRandomSeed;
 
@@ -61,7 +61,7 @@ void BuildMoveList(Picture& p, uint32_t count, float rotationAmount, float scali
   if (count > n - p.buildProgress) count = n - p.buildProgress;
   const int32_t hw = p.width / 2, hh = p.height / 2;
   const float invHw = 1.0f / static_cast<float>(hw), invHh = 1.0f / static_cast<float>(hh);
-  const float k = p.rotationAmount * kPi * 0.09f * p.scaling;
+  const float k = p.rotationAmount * kPiFloat * 0.09f * p.scaling;
   for (uint32_t i = p.buildProgress; i < p.buildProgress + count; ++i) {
     const float fx = static_cast<float>(i % p.width) * invHw - 1.0f;
     const float fy = static_cast<float>(i / p.width) * invHh - 1.0f;
@@ -88,8 +88,8 @@ void UploadPixelsToTexture(const uint32_t* pixels, int32_t width, int32_t height
   GLint textureWidth = 0, textureHeight = 0;
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &textureWidth);
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &textureHeight);
-  const int32_t w = std::min({width, textureSettings.maxTextureSize, textureWidth});
-  const int32_t h = std::min({height, textureSettings.maxTextureSize, textureHeight});
+  const int32_t w = std::min({width, displayConfig.textureSettings.maxTextureSize, textureWidth});
+  const int32_t h = std::min({height, displayConfig.textureSettings.maxTextureSize, textureHeight});
   if (w <= 0 || h <= 0) return;
   // A clipped upload must still step through the picture's rows at their full length.
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

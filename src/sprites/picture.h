@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "scene/spline_track.h"
+#include "base/spline_track.h"
 #include "sprites/sprites.h"
 
 constexpr uint32_t kPictureRandomSeed = 0xC31040;

@@ -2,13 +2,12 @@
 
 #include <cmath>
 
+#include "base/constants.h"
 #include "data/convert.h"
 #include "sprites/picture.h"
 #include "textures/materials.h"
 
 namespace {
-
-constexpr double kPiD = 3.1415926536;
 
 template <typename Action>
 void ForEachSprite(const std::string& name, Action action) {
@@ -94,7 +93,7 @@ void SpriteMaterial(const SpriteMaterialArgs& args) {
 }
 
 void MoveListRender(const MoveListRenderArgs& args, int32_t localTime) {
-  const int32_t blend = RoundHalfEven((std::sin(localTime * kPiD * args.speed) + 1) * 16383.5);
+  const int32_t blend = RoundHalfEven((std::sin(localTime * kPi * args.speed) + 1) * 16383.5);
   const Picture* source = nullptr;
   if (args.name2 != args.name) {
     for (const Picture& picture : pictureTable)

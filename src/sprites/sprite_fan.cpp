@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/constants.h"
 #include "data/convert.h"
 #include "sprites/sprite_drawing.h"
 #include "sprites/sprite_screen.h"
 
 namespace {
 
-constexpr double kPiD = 3.1415926536;
 // Segments beyond this are finer than a pixel and would only stall the frame.
 constexpr int32_t kMaxPatterns = 256;
 
@@ -34,13 +34,13 @@ void RimVertex(const FanFrame& f, int32_t i) {
   const double halfN = f.n / 2;
   const double s = f.scaling, p = f.p;
   const int64_t colourTime =
-      static_cast<int64_t>(f.t) + RoundHalfEven(1000 * s * (1 + std::sin(kPiD * (2 * f.speed * f.t + i) / halfN)));
+      static_cast<int64_t>(f.t) + RoundHalfEven(1000 * s * (1 + std::sin(kPi * (2 * f.speed * f.t + i) / halfN)));
   const int which = ((i % 3) + 3) % 3;
   TrackColour(f.sprite.cornerColorTracks[1 + which], colourTime, f.alpha);
   if (which == 0) glTexCoord2d(1 - s * (1 + std::sin(1.5 * p)), 1 - s * (1 + std::sin(1.2 * p)));
   else if (which == 1) glTexCoord2d(1 - s * (1 + std::sin(1.1 * p)), s * (1 + std::cos(0.8 * p)));
   else glTexCoord2d(s * (1 + std::cos(2.5 * p)), s * (1 + std::cos(2.2 * p)));
-  const double angle = i * kPiD / halfN;
+  const double angle = i * kPi / halfN;
   glVertex3d(-f.hw * std::sin(angle), -f.hh * std::cos(angle), 0);
 }
 
@@ -63,7 +63,7 @@ void DrawSpriteFan(const Sprite& sprite, int32_t t, bool depth, int32_t patterns
   const int32_t n = 12 * std::min(patterns, kMaxPatterns);
   const float hw = 0.5f * FlipFactor(sprite.flipX) * sprite.width, hh = 0.5f * FlipFactor(sprite.flipY) * sprite.height;
   const SpriteScreenState state = BeginSpriteScreen(sprite, t, depth);
-  const FanFrame f{sprite, t, n, speed * static_cast<double>(t) * kPiD, speed, scaling, hw, hh, CurrentAlpha(state)};
+  const FanFrame f{sprite, t, n, speed * static_cast<double>(t) * kPi, speed, scaling, hw, hh, CurrentAlpha(state)};
   Fan(f, 0, 0, 0, n + 1, 0);
   Fan(f, 1, -hw, -hh, -1, n / 4);
   Fan(f, 2, -hw, hh, n / 4 - 1, n / 2);

@@ -1,16 +1,15 @@
 // Procedural fillings of a grid sprite's texture coordinates and colours: plasma, screen mapping,
 // swirl, tunnel and radial wave.
-#include <GL/freeglut.h>
+#include <GL/gl.h>
 
 #include <cmath>
 
+#include "base/constants.h"
+#include "base/display_config.h"
 #include "sprites/sprite_drawing.h"
-#include "textures/gl_settings.h"
 #include "textures/materials.h"
 
 namespace {
-
-constexpr double kPiD = 3.1415926536;
 
 struct ShapeFrame {
   const GridShapeParams& e;
@@ -46,9 +45,9 @@ void Plasma(Sprite& sprite, const ShapeFrame& f) {
 }
 
 void ScreenMapping(Sprite& sprite, const ShapeFrame& f, bool rescale) {
-  const int ww = glutGet(GLUT_WINDOW_WIDTH), wh = glutGet(GLUT_WINDOW_HEIGHT);
+  const int ww = displayConfig.windowWidth, wh = displayConfig.windowHeight;
   int tw = 0, th = 0;
-  BlankCanvasSize(windowMode, ww, wh, textureSettings.maxTextureSize, tw, th);
+  ScreenCanvasSize(tw, th);
   if (tw <= 0 || th <= 0) return;
   const double sx = static_cast<double>(ww) / tw, sy = static_cast<double>(wh) / th;
   const int32_t c = sprite.gridColumns, rw = sprite.gridRows;
@@ -111,7 +110,7 @@ void RadialWave(Sprite& sprite, const ShapeFrame& f) {
   const int32_t c = sprite.gridColumns, rw = sprite.gridRows;
   const double p = f.p;
   const double cx = 4.0 * c * f.e.x * std::sin(0.888 * p), cy = 4.0 * rw * f.e.y * std::cos(0.666 * p);
-  const double u = kPiD * (3.5 - 0.3333 * std::sin(p)) / (0.5 * (rw + c));
+  const double u = kPi * (3.5 - 0.3333 * std::sin(p)) / (0.5 * (rw + c));
   for (int32_t j = 0; j < rw; ++j) {
     const double z = std::exp(((rw / 2) - std::abs((rw / 2) - j) + 0.06 * cx + 0.08 * cy) * u);
     for (int32_t i = 0; i < c; ++i) {
@@ -130,7 +129,7 @@ void ShapeSpriteGrid(Sprite& sprite, int32_t t, const GridShapeParams& params) {
   if (sprite.gridColumns < kMinGridSize || sprite.gridRows < kMinGridSize) return;
   GLfloat colour[4];
   glGetFloatv(GL_CURRENT_COLOR, colour);
-  const ShapeFrame f{params, static_cast<double>(t) * params.speed * kPiD, colour[3]};
+  const ShapeFrame f{params, static_cast<double>(t) * params.speed * kPi, colour[3]};
   switch (params.style) {
     case 0: Plasma(sprite, f); break;
     case 1: ScreenMapping(sprite, f, false); break;

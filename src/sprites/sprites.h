@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "scene/spline_track.h"
-#include "scene/vec_math.h"
+#include "base/spline_track.h"
+#include "base/vec_math.h"
 
 constexpr size_t kMaxSpriteName = 255;
 // Grids outside these sizes are refused at load: one column or row has no cells and divides by

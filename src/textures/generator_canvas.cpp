@@ -40,8 +40,8 @@ uint32_t NextRandom() {
 }
 
 Rgb CosineInterpolate(Rgb c00, Rgb c10, Rgb c01, Rgb c11, float fx, float fy) {
-  const float wx = static_cast<float>((1.0 - std::cos(fx * generator::kPi)) * 0.5);
-  const float wy = static_cast<float>((1.0 - std::cos(fy * generator::kPi)) * 0.5);
+  const float wx = static_cast<float>((1.0 - std::cos(fx * kPi)) * 0.5);
+  const float wy = static_cast<float>((1.0 - std::cos(fy * kPi)) * 0.5);
   // Extended precision keeps the weighted sum of equal corners exactly at the corner value, so
   // flat areas do not lose one step to the truncation.
   const long double w00 = (1.0L - wx) * (1.0L - wy), w10 = static_cast<long double>(wx) * (1.0L - wy);

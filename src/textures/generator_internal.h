@@ -6,11 +6,10 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/constants.h"
 #include "textures/texture_generator.h"
 
 namespace generator {
-
-constexpr double kPi = 3.1415926536;
 
 inline uint8_t* Pixel(int layer, int32_t x, int32_t y) {
   const size_t index = static_cast<size_t>(y & canvas.maskY) * canvas.width + (x & canvas.maskX);

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "textures/gl_settings.h"
+#include "base/display_config.h"
 #include "textures/image_codec.h"
 #include "textures/texture_creation.h"
 
@@ -14,7 +14,7 @@ namespace {
 // Oversized pictures are scaled to a square of the largest allowed edge, whatever their shape.
 GLuint LimitAndUpload(std::vector<uint8_t>& rgba, int width, int height, GLenum format, GLenum minFilter,
                       GLenum wrap, bool compress) {
-  const int limit = textureSettings.maxTextureSize;
+  const int limit = displayConfig.textureSettings.maxTextureSize;
   if (limit > 0 && (width > limit || height > limit)) {
     std::vector<uint8_t> scaled(static_cast<size_t>(limit) * limit * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

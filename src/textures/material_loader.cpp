@@ -1,14 +1,14 @@
 // The MATERIALS section: one material per PARAM line of nine values (name, source, size or alpha
 // image, format, filter, wrap, opacity, invert, compression).
-#include <GL/freeglut.h>
+#include <GL/gl.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 
+#include "base/display_config.h"
 #include "data/convert.h"
 #include "data/resource.h"
-#include "textures/gl_settings.h"
 #include "textures/materials.h"
 #include "textures/texture_creation.h"
 #include "textures/texture_generator.h"
@@ -50,13 +50,13 @@ TextureOptions ReadOptions(const DefinitionEntry& entry) {
                       {"RGB8", GL_RGB8}},
                      GL_RGBA);
   o.filter = Keyword(entry, 4,
-                     {{"MIP", textureSettings.mipmapFilter},
-                      {"NORMAL", textureSettings.plainFilter},
+                     {{"MIP", displayConfig.textureSettings.mipmapFilter},
+                      {"NORMAL", displayConfig.textureSettings.plainFilter},
                       {"NEAREST", GL_NEAREST}},
-                     textureSettings.plainFilter);
+                     displayConfig.textureSettings.plainFilter);
   o.wrap = Keyword(
       entry, 5,
-      {{"REPEAT", GL_REPEAT}, {"CLAMP", textureSettings.edgeClampAvailable ? GL_CLAMP_TO_EDGE : GL_CLAMP}},
+      {{"REPEAT", GL_REPEAT}, {"CLAMP", displayConfig.textureSettings.edgeClampAvailable ? GL_CLAMP_TO_EDGE : GL_CLAMP}},
       GL_REPEAT);
   const double opacity = StrToFloat(entry.values[6]);
   o.alpha = static_cast<uint8_t>(std::clamp(RoundHalfEven(255.0 * opacity), 0, 255));
@@ -79,10 +79,9 @@ GLuint BlankTexture(const std::string& sizeWord, const TextureOptions& o) {
   // Black pixels of the canvas: such a texture is a target other parts fill at run time.
   int width, height;
   if (sizeWord == "?") {
-    BlankCanvasSize(windowMode, glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT),
-                    textureSettings.maxTextureSize, width, height);
+    ScreenCanvasSize(width, height);
   } else {
-    width = std::min(StrToInt(sizeWord), textureSettings.maxTextureSize);
+    width = std::min(StrToInt(sizeWord), displayConfig.textureSettings.maxTextureSize);
     height = width;
   }
   BeginCanvas(width, height);

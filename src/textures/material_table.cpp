@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "base/display_config.h"
 #include "textures/materials.h"
 
 MaterialTable materialTable;
@@ -29,4 +30,9 @@ void BlankCanvasSize(bool inWindow, int displayWidth, int displayHeight, int max
   }
   width = std::min(width, maxTextureSize);
   height = std::min(height, maxTextureSize);
+}
+
+void ScreenCanvasSize(int& width, int& height) {
+  BlankCanvasSize(displayConfig.windowMode, displayConfig.windowWidth, displayConfig.windowHeight,
+                  displayConfig.textureSettings.maxTextureSize, width, height);
 }

@@ -38,3 +38,5 @@ void LoadMaterialDefinitions(const std::string& file);
 // powers of two (from 256 x 128) that hold the display, limited to the largest texture.
 void BlankCanvasSize(bool inWindow, int displayWidth, int displayHeight, int maxTextureSize, int& width,
                      int& height);
+// BlankCanvasSize for the display as it is now (displayConfig).
+void ScreenCanvasSize(int& width, int& height);

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "textures/gl_settings.h"
+#include "base/display_config.h"
 
 void CopyScreenToTexture(int32_t x, int32_t y, int32_t width, int32_t height, GLuint texture) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glBindTexture(GL_TEXTURE_2D, texture);
-  width = std::min(width, textureSettings.maxTextureSize);
-  height = std::min(height, textureSettings.maxTextureSize);
+  width = std::min(width, displayConfig.textureSettings.maxTextureSize);
+  height = std::min(height, displayConfig.textureSettings.maxTextureSize);
   if (width <= 0 || height <= 0) return;
   glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x, y, x, y, width, height);
 }

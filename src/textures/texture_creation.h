@@ -1,6 +1,6 @@
 // Turns pixels into OpenGL textures: the generator's result layer, decoded images, a colour image
 // with a grey alpha image, and the toon-shading ramp. One upload step applies the launcher's
-// texture options and the capabilities found at start-up (textureSettings). Needs a current GL
+// texture options and the capabilities found at start-up (displayConfig.textureSettings). Needs a current GL
 // context; the pixel helpers do not.
 #pragma once
 

@@ -1,6 +1,6 @@
 #include <GL/glu.h>
 
-#include "textures/gl_settings.h"
+#include "base/display_config.h"
 #include "textures/texture_creation.h"
 
 #ifndef GL_CLAMP_TO_EDGE
@@ -12,14 +12,14 @@
 #endif
 
 GLenum ChooseInternalFormat(GLenum format, bool compress) {
-  if (compress && textureSettings.compressionActive) {
+  if (compress && displayConfig.textureSettings.compressionActive) {
     if (format == GL_RGBA) return GL_COMPRESSED_RGBA_ARB;
     if (format == GL_RGB) return GL_COMPRESSED_RGB_ARB;
   }
-  if (format == GL_RGBA && textureSettings.textureDepth == 1) return GL_RGBA4;
-  if (format == GL_RGBA && textureSettings.textureDepth == 2) return GL_RGBA8;
-  if (format == GL_RGB && textureSettings.textureDepth == 1) return GL_RGB4;
-  if (format == GL_RGB && textureSettings.textureDepth == 2) return GL_RGB8;
+  if (format == GL_RGBA && displayConfig.textureSettings.textureDepth == 1) return GL_RGBA4;
+  if (format == GL_RGBA && displayConfig.textureSettings.textureDepth == 2) return GL_RGBA8;
+  if (format == GL_RGB && displayConfig.textureSettings.textureDepth == 1) return GL_RGB4;
+  if (format == GL_RGB && displayConfig.textureSettings.textureDepth == 2) return GL_RGB8;
   return format;
 }
 
@@ -35,7 +35,7 @@ GLuint UploadTexture(const uint8_t* rgba, int width, int height, GLenum format, 
   GLuint name = 0;
   glGenTextures(1, &name);
   glBindTexture(GL_TEXTURE_2D, name);
-  if (wrap == GL_CLAMP && textureSettings.edgeClampAvailable) wrap = GL_CLAMP_TO_EDGE;
+  if (wrap == GL_CLAMP && displayConfig.textureSettings.edgeClampAvailable) wrap = GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(wrap));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(wrap));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
@@ -76,7 +76,7 @@ GLuint CreateToonRamp(float red, float green, float blue) {
   glGenTextures(1, &name);
   glBindTexture(GL_TEXTURE_1D, name);
   glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S,
-                  textureSettings.edgeClampAvailable ? GL_CLAMP_TO_EDGE : GL_CLAMP);
+                  displayConfig.textureSettings.edgeClampAvailable ? GL_CLAMP_TO_EDGE : GL_CLAMP);
   glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);

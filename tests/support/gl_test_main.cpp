@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/display_config.h"
 #include "support/gl_test_window.h"
 
 namespace {
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
   glutDisplayFunc([] {});
   glutHideWindow();
   glutMainLoopEvent();
+  // What the shell records when its display opens.
+  SetDisplaySize(kGlTestWidth, kGlTestHeight);
   glDrawBuffer(GL_BACK);
   glReadBuffer(GL_BACK);
   return RUN_ALL_TESTS();

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr float kTwoPi = 2.0f * kPi;
+constexpr float kTwoPi = 2.0f * kPiFloat;
 
 uint16_t AddVertex(WriterMesh& mesh, Vec3 position, float u, float v) {
   mesh.vertices.push_back(position);
@@ -102,7 +102,7 @@ WriterMesh MakeSphere(const std::string& name, float radius, int segments, int r
   mesh.name = name;
   AddLattice(mesh, segments, rings, [&](float u, float v) {
     const float theta = kTwoPi * u;
-    const float phi = kPi * (v - 0.5f);
+    const float phi = kPiFloat * (v - 0.5f);
     // The poles must be single points, or their slivers of triangles would tilt the normals.
     const float ring = (v == 0.0f || v == 1.0f) ? 0.0f : radius * std::cos(phi);
     const float y = v == 0.0f ? -radius : v == 1.0f ? radius : radius * std::sin(phi);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/vec_math.h"
+#include "base/vec_math.h"
 
 struct WriterMesh {
   std::string name;

@@ -1,10 +1,10 @@
 #include "loading_tune.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // Samples play at Amiga rates: a note at C-3 plays 16574 bytes a second.
 constexpr double kRateAtC3 = 7093789.2 / (2 * 214);
@@ -46,13 +46,13 @@ std::vector<ModSample> Samples() {
       Drum("kick", 2600, 64,
            [](double t, uint32_t&) {
              // The pitch falls from 180 Hz to 50 Hz: the phase is the integral of that sweep.
-             const double phase = 2 * kPi * (50 * t + 130 * (1 - std::exp(-t * 30)) / 30);
+             const double phase = 2 * std::numbers::pi * (50 * t + 130 * (1 - std::exp(-t * 30)) / 30);
              return 125 * std::sin(phase) * std::exp(-t * 14);
            }),
       Drum("snare", 2400, 50,
            [](double t, uint32_t& seed) {
              return 110 * NoiseOf(seed) * std::exp(-t * 22) +
-                    50 * std::sin(2 * kPi * 190 * t) * std::exp(-t * 40);
+                    50 * std::sin(2 * std::numbers::pi * 190 * t) * std::exp(-t * 40);
            }),
       Drum("hat", 700, 30,
            [](double t, uint32_t& seed) {

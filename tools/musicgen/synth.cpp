@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kDt = 1.0 / kSynthRate;
 
 size_t Seconds(double s) { return size_t(s * kSynthRate); }
@@ -37,7 +37,7 @@ double Cents(double cents) { return std::pow(2.0, cents / 1200.0); }
 
 // Equal-power pan gains.
 std::array<double, 2> Pan(double pan) {
-  const double angle = (std::clamp(pan, -1.0, 1.0) + 1.0) * kPi / 4;
+  const double angle = (std::clamp(pan, -1.0, 1.0) + 1.0) * std::numbers::pi / 4;
   return {std::cos(angle), std::sin(angle)};
 }
 
@@ -54,7 +54,7 @@ double Saw::Next(double hz) {
 }
 
 double LowPass::Process(double x, double cutoffHz, double q) {
-  const double g = std::tan(kPi * std::clamp(cutoffHz, 20.0, 0.45 * kSynthRate) * kDt);
+  const double g = std::tan(std::numbers::pi * std::clamp(cutoffHz, 20.0, 0.45 * kSynthRate) * kDt);
   const double k = 1.0 / q;
   const double a1 = 1.0 / (1.0 + g * (g + k));
   const double a2 = g * a1, a3 = g * a2;
@@ -67,7 +67,7 @@ double LowPass::Process(double x, double cutoffHz, double q) {
 }
 
 double HighPass::Process(double x, double cutoffHz) {
-  const double rc = 1.0 / (2 * kPi * cutoffHz);
+  const double rc = 1.0 / (2 * std::numbers::pi * cutoffHz);
   const double a = rc / (rc + kDt);
   previousOut = a * (previousOut + x - previousIn);
   previousIn = x;
@@ -80,7 +80,7 @@ void RenderKick(Bus& bus, size_t at, double gain) {
   for (size_t i = 0; i < Seconds(0.45); ++i) {
     const double t = double(i) * kDt;
     const double hz = 48.0 + 130.0 * std::exp(-t * 32.0);
-    phase += 2 * kPi * hz * kDt;
+    phase += 2 * std::numbers::pi * hz * kDt;
     const double body = std::sin(phase) * std::exp(-t * 11.0) * std::min(1.0, t * 2000.0);
     const double tick = click.Next() * std::exp(-t * 900.0) * 0.25;
     const double v = std::tanh(1.3 * (body + tick)) / std::tanh(1.3) * gain;
@@ -94,7 +94,7 @@ void RenderSnare(Bus& bus, size_t at, double gain, uint32_t seed) {
   double phase = 0;
   for (size_t i = 0; i < Seconds(0.3); ++i) {
     const double t = double(i) * kDt;
-    phase += 2 * kPi * (180.0 + 60.0 * std::exp(-t * 40.0)) * kDt;
+    phase += 2 * std::numbers::pi * (180.0 + 60.0 * std::exp(-t * 40.0)) * kDt;
     const double tone = std::sin(phase) * std::exp(-t * 28.0) * 0.55;
     const double hiss = high.Process(noise.Next(), 1800.0) * std::exp(-t * 16.0) * 0.8;
     const double v = (tone + hiss) * gain;
@@ -139,7 +139,7 @@ void RenderBass(Bus& bus, size_t at, size_t frames, int note, double gain, doubl
     const double t = double(i) * kDt;
     const double level = Adsr(t, held, 0.003, 0.09, 0.7, 0.03);
     const double cutoff = cutoffHz * (1.0 + 3.0 * std::exp(-t * 22.0));
-    subPhase += 2 * kPi * hz * kDt;
+    subPhase += 2 * std::numbers::pi * hz * kDt;
     const double v =
         (filter.Process(saw.Next(hz), cutoff, 1.3) * 0.7 + std::sin(subPhase) * 0.6) * level * gain;
     bus.Add(at + i, v, v);
@@ -155,7 +155,7 @@ void RenderLead(Bus& bus, size_t at, size_t frames, int note, double gain, doubl
     const double level = Adsr(t, held, 0.008, 0.25, 0.6, 0.18);
     // Vibrato comes in once the note has sounded a while.
     const double vibrato =
-        Cents(std::min(1.0, std::max(0.0, t - 0.2) * 3) * 12 * std::sin(2 * kPi * 5.2 * t));
+        Cents(std::min(1.0, std::max(0.0, t - 0.2) * 3) * 12 * std::sin(2 * std::numbers::pi * 5.2 * t));
     const double cutoff = cutoffHz * (0.6 + 1.4 * std::exp(-t * 6.0));
     const double o = octave.Next(hz * 2 * vibrato) * 0.25;
     const double l = filterLeft.Process(left.Next(hz * Cents(-7) * vibrato) + o, cutoff, 1.1);

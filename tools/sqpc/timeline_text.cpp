@@ -6,9 +6,10 @@
 #include <map>
 #include <sstream>
 
+#include "base/constants.h"
+
 namespace {
 
-constexpr double kPi = 3.1415926536;
 constexpr double kNoLimit = 1e30;
 
 // ---------------------------------------------------------------- binary writer

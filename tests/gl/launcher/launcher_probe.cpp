@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/display_config.h"
 #include "launcher/gamma.h"
 #include "launcher/launcher.h"
-#include "textures/gl_settings.h"
 
 int main() {
   RunLauncher(32, [](int width, int height, int colourBits, bool fullScreen, unsigned flags) {
@@ -17,8 +17,8 @@ int main() {
               s.displayHeight, s.displayBits, s.fullscreen ? 1 : 0);
   std::printf("soundDriver=%d\ngammaChoice=%d\n", s.soundDriver, s.gammaChoice);
   std::printf("compressionRequested=%d\ntrilinearFilter=%d\ntextureDepth=%d\n",
-              textureSettings.compressionRequested ? 1 : 0,
-              textureSettings.trilinearFilter ? 1 : 0, textureSettings.textureDepth);
+              displayConfig.textureSettings.compressionRequested ? 1 : 0,
+              displayConfig.textureSettings.trilinearFilter ? 1 : 0, displayConfig.textureSettings.textureDepth);
   ApplyGammaChoice(s.gammaChoice);
   // Something is saved only when a gamma was applied to a display that has a ramp.
   std::printf("gammaSaved=%d\n", savedGammaRamp.crtcs.empty() ? 0 : 1);

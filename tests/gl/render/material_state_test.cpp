@@ -76,7 +76,7 @@ class MaterialState : public RenderFixture {
     EXPECT_EQ(width, 1.0f);
     glGetIntegerv(GL_CULL_FACE_MODE, value);
     EXPECT_EQ(value[0], GL_BACK);
-    if (glCapabilities.hasMultitexture) {
+    if (displayConfig.glCapabilities.hasMultitexture) {
       glGetIntegerv(GL_ACTIVE_TEXTURE, value);
       EXPECT_EQ(value[0], GL_TEXTURE0);
       glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE, value);
@@ -109,14 +109,14 @@ const CapabilitySet kCapabilitySets[] = {
 };
 
 TEST_F(MaterialState, EveryModeRestoresWhatItChangesWithEveryCapabilitySet) {
-  const GlCapabilities probed = glCapabilities;
+  const GlCapabilities probed = displayConfig.glCapabilities;
   for (const CapabilitySet& set : kCapabilitySets) {
     SCOPED_TRACE(set.name);
-    glCapabilities = probed;
-    set.change(glCapabilities);
+    displayConfig.glCapabilities = probed;
+    set.change(displayConfig.glCapabilities);
     DrawEveryMode();
   }
-  glCapabilities = probed;
+  displayConfig.glCapabilities = probed;
 }
 
 void MaterialState::DrawEveryMode() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/display_config.h"
 #include "data/png_io.h"
 #include "platform/message_box.h"
 #include "render/statistics.h"
@@ -18,13 +19,13 @@
 #include "scene_description.h"
 #include "shell/display.h"
 #include "support/gl_test_window.h"
-#include "textures/gl_settings.h"
 
 class RenderFixture : public testing::Test {
  protected:
   void SetUp() override {
     SetMessageBatchMode(true);
     ProbeGlCapabilities();
+    SetDisplaySize(kGlTestWidth, kGlTestHeight);
     SetGlDefaults();
     SetArrayDefaults();
     ResetSceneTables();

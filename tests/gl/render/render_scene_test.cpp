@@ -4,11 +4,12 @@
 
 #include <cmath>
 
+#include "base/constants.h"
 #include "render/render_scene.h"
 #include "render/scene_commands.h"
 #include "render/transforms.h"
 #include "render_fixture.h"
-#include "scene/spline_track.h"
+#include "base/spline_track.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST_F(RenderScenes, CopyClonesTouchAndEachShowsItsThirdOfTheTexture) {
   RenderScene(scene, 0, 0);
   EXPECT_EQ(objectsDrawn, 3);
   // Box width 2 at distance 13 (front face): 2 / (2 x 13 x tan 22.5 deg x 4/3) of the width.
-  const int step = static_cast<int>(std::lround(2.0 / (2 * 13 * std::tan(kPi / 8) * 4.0 / 3.0) * kGlTestWidth));
+  const int step = static_cast<int>(std::lround(2.0 / (2 * 13 * std::tan(kPiFloat / 8) * 4.0 / 3.0) * kGlTestWidth));
   const auto left = Pixel(kCx - step, kCy);
   const auto middle = Pixel(kCx, kCy);
   const auto right = Pixel(kCx + step, kCy);

@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/display_config.h"
 #include "data/resource.h"
 #include "platform/message_box.h"
 #include "procedural_meshes.h"
 #include "scene/scene_definitions.h"
 #include "scene/scene_tables.h"
 #include "support/fixtures.h"
-#include "textures/gl_settings.h"
 #include "textures/materials.h"
 
 namespace {
@@ -230,7 +230,7 @@ TEST_F(SceneDefinitions, ScenesFinishAtSectionChangesAndEndOfFile) {
 }
 
 TEST_F(SceneDefinitions, MorphVertexEffectsAndBumpFrames) {
-  glCapabilities.hasDot3 = false;
+  displayConfig.glCapabilities.hasDot3 = false;
   WriteScene("m.3ds", {"K1", "K2", "K3"});
   WriteScene("v.3ds", {"V"});
   Load("[3DS]\nSCENENAME=OBJ\\M.3DS\nMORPH=8,2,1,1\n[3DS]\nSCENENAME=OBJ\\V.3DS\n[OBJS]\n"
@@ -285,8 +285,8 @@ TEST_F(SceneDefinitions, BadNumberEndsTheRunWithFileAndLine) {
 // window covers: in a window that texture is the largest one.
 TEST_F(SceneDefinitions, ScreenSizedTextureMapRescalesCoordinates) {
   WriteScene("a.3ds", {"A"});
-  windowMode = true;
-  textureSettings.maxTextureSize = 1024;
+  displayConfig.windowMode = true;
+  displayConfig.textureSettings.maxTextureSize = 1024;
   Load("[3DS]\nSCENENAME=OBJ\\A.3DS\n[OBJS]\nCURRENTOBJ=A\nTEXTUREMAP=STONE,REPLACE,1,0.5\n");
   const SceneObject& a = sceneTable[0].objects[0];
   const float width = static_cast<float>(glutGet(GLUT_WINDOW_WIDTH));
@@ -295,6 +295,6 @@ TEST_F(SceneDefinitions, ScreenSizedTextureMapRescalesCoordinates) {
   EXPECT_FLOAT_EQ(a.texCoords[2].u, width / 1024);
   EXPECT_FLOAT_EQ(a.texCoords[2].v, -1.0f * height * 0.5f / 1024);
   EXPECT_EQ(a.textureEnv, GL_REPLACE);
-  windowMode = false;
-  textureSettings = TextureSettings{};
+  displayConfig.windowMode = false;
+  displayConfig.textureSettings = TextureSettings{};
 }

@@ -6,9 +6,9 @@
 #include <array>
 #include <vector>
 
+#include "base/display_config.h"
 #include "sequence/player.h"
 #include "support/gl_test_window.h"
-#include "textures/gl_settings.h"
 #include "textures/materials.h"
 #include "timeline_test_support.h"
 
@@ -26,7 +26,7 @@ Pixel ReadPixel(int x, int y) {
 class GlCommands : public testing::Test {
  protected:
   void SetUp() override {
-    textureSettings.maxTextureSize = 2048;
+    displayConfig.textureSettings.maxTextureSize = 2048;
     glViewport(0, 0, kGlTestWidth, kGlTestHeight);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 1);
@@ -150,7 +150,7 @@ TEST_F(GlCommands, ViewportFractionsAndRestore) {
   EXPECT_EQ(viewport[2], kGlTestWidth);
   EXPECT_EQ(viewport[3], kGlTestHeight);
   // A sub-viewport larger than the texture limit is cut to it, and to the window.
-  textureSettings.maxTextureSize = 64;
+  displayConfig.textureSettings.maxTextureSize = 64;
   timeline = ParseOrFail("end 10\nlayer\n  length 5\n" + Viewport(300, 10, 200, 200));
   PlayState state;
   GlViewport(CommandContext{timeline, timeline.layers[0], timeline.layers[0].effects[0], 1, 1, 0, true, state});
@@ -253,10 +253,20 @@ TEST_F(GlCommands, GrabSnapshotRendersAnotherMomentOnce) {
   for (const EffectParam& p : timeline.layers[2].effects[0].params)
     if (p.name == "TIMEPOS") timePos = &p;
   ASSERT_NE(timePos, nullptr);
-  EXPECT_EQ(timePos->value, 0);  // taken once: the command does nothing from now on
+  // Taken once: the command does nothing from now on, and the timeline keeps its value.
+  EXPECT_EQ(timePos->value, 1);
+  EXPECT_TRUE(playerState.grabSnapshotsTaken.contains(&timeline.layers[2].effects[0]));
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   PlaySequence(timeline, 181, 180, true, 0, kPlayerLastDepth);
   EXPECT_EQ(Texel(texture, 5, 5), (Pixel{0, 0, 255}));
   EXPECT_EQ(ReadPixel(5, 5), (Pixel{0, 255, 0}));  // the frame itself shows the current moment
+  // A timeline parsed again is new: its snapshot is taken again, now of the green moment.
+  const std::string text = "end 100\n"
+                           "layer\n  start 1\n  length 0.5\n  depth 5\n" + Poly(0, 1, 0) +
+                           "layer\n  start 2\n  length 10\n  depth 9\n" + Grab(1, 5, 5);
+  timeline = ParseOrFail(text);
+  EXPECT_TRUE(playerState.grabSnapshotsTaken.empty());
+  PlaySequence(timeline, 182, 181, true, 0, kPlayerLastDepth);
+  EXPECT_EQ(Texel(texture, 5, 5), (Pixel{0, 255, 0}));
 }

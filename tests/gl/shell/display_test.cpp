@@ -3,25 +3,25 @@
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
+#include "base/display_config.h"
 #include "platform/message_box.h"
-#include "textures/gl_settings.h"
 
 TEST(Display, ProbeOnTheSoftwareRenderer) {
   SetMessageBatchMode(true);
-  textureSettings.trilinearFilter = true;
-  textureSettings.compressionRequested = true;
+  displayConfig.textureSettings.trilinearFilter = true;
+  displayConfig.textureSettings.compressionRequested = true;
   ProbeGlCapabilities();
   // Xvfb gives Mesa's llvmpipe: unaccelerated, so nearest filtering even with trilinear asked for.
-  EXPECT_FALSE(glCapabilities.hardwareAccelerated);
-  EXPECT_EQ(textureSettings.mipmapFilter, static_cast<GLenum>(GL_NEAREST));
-  EXPECT_EQ(textureSettings.plainFilter, static_cast<GLenum>(GL_NEAREST));
+  EXPECT_FALSE(displayConfig.glCapabilities.hardwareAccelerated);
+  EXPECT_EQ(displayConfig.textureSettings.mipmapFilter, static_cast<GLenum>(GL_NEAREST));
+  EXPECT_EQ(displayConfig.textureSettings.plainFilter, static_cast<GLenum>(GL_NEAREST));
   GLint reported = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &reported);
-  EXPECT_EQ(textureSettings.maxTextureSize, reported > 2048 ? 2048 : reported);
-  EXPECT_TRUE(glCapabilities.hasMultitexture);
-  EXPECT_TRUE(glCapabilities.hasLockArrays);
-  EXPECT_TRUE(textureSettings.compressionActive);
-  EXPECT_TRUE(textureSettings.edgeClampAvailable);
+  EXPECT_EQ(displayConfig.textureSettings.maxTextureSize, reported > 2048 ? 2048 : reported);
+  EXPECT_TRUE(displayConfig.glCapabilities.hasMultitexture);
+  EXPECT_TRUE(displayConfig.glCapabilities.hasLockArrays);
+  EXPECT_TRUE(displayConfig.textureSettings.compressionActive);
+  EXPECT_TRUE(displayConfig.textureSettings.edgeClampAvailable);
 }
 
 TEST(Display, DefaultState) {

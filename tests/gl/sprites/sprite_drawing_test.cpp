@@ -6,11 +6,11 @@
 #include <array>
 #include <cmath>
 
+#include "base/display_config.h"
 #include "sequence/player.h"
 #include "sprites/picture.h"
 #include "sprites/sprite_commands.h"
 #include "support/gl_test_window.h"
-#include "textures/gl_settings.h"
 #include "textures/materials.h"
 #include "timeline_test_support.h"
 
@@ -216,10 +216,10 @@ TEST_F(SpriteDrawing, FanFillsTheInscribedEllipseAndCorners) {
 }
 
 TEST_F(SpriteDrawing, ScreenMappingUsesTheScreenCopySize) {
-  const bool savedWindowMode = windowMode;
-  const TextureSettings saved = textureSettings;
-  textureSettings.maxTextureSize = 2048;
-  windowMode = false;
+  const bool savedWindowMode = displayConfig.windowMode;
+  const TextureSettings saved = displayConfig.textureSettings;
+  displayConfig.textureSettings.maxTextureSize = 2048;
+  displayConfig.windowMode = false;
   Sprite& sprite = Add("GRID", 1, 1, 2, 2);
   SpriteExtended("GRID", {1, 0, 0, 0, 0, 0, 0, 0}, 0);
   // 320 x 240 fits a 512 x 256 copy.
@@ -228,8 +228,8 @@ TEST_F(SpriteDrawing, ScreenMappingUsesTheScreenCopySize) {
     EXPECT_FLOAT_EQ(sprite.gridTexCoords[i][0], want[i][0]) << i;
     EXPECT_FLOAT_EQ(sprite.gridTexCoords[i][1], want[i][1]) << i;
   }
-  windowMode = savedWindowMode;
-  textureSettings = saved;
+  displayConfig.windowMode = savedWindowMode;
+  displayConfig.textureSettings = saved;
 }
 
 TEST_F(SpriteDrawing, ShapeStylesKeepEveryValueFinite) {

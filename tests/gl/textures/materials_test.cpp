@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/display_config.h"
 #include "data/resource.h"
 #include "imgenc/image_encoder.h"
 #include "platform/message_box.h"
 #include "support/fixtures.h"
-#include "textures/gl_settings.h"
 #include "textures/texture_creation.h"
 #include "textures/texture_generator.h"
 
@@ -45,12 +45,12 @@ class Materials : public ::testing::Test {
  protected:
   void SetUp() override {
     SetMessageBatchMode(true);  // a failing line must not wait for a click
-    saved_ = textureSettings;
-    savedWindowMode_ = windowMode;
-    textureSettings = TextureSettings{};
-    textureSettings.maxTextureSize = 2048;
-    textureSettings.mipmapFilter = GL_LINEAR_MIPMAP_LINEAR;
-    textureSettings.plainFilter = GL_LINEAR;
+    saved_ = displayConfig.textureSettings;
+    savedWindowMode_ = displayConfig.windowMode;
+    displayConfig.textureSettings = TextureSettings{};
+    displayConfig.textureSettings.maxTextureSize = 2048;
+    displayConfig.textureSettings.mipmapFilter = GL_LINEAR_MIPMAP_LINEAR;
+    displayConfig.textureSettings.plainFilter = GL_LINEAR;
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(ScratchDir("gl-materials"));
     AllocateLoadBuffer();
@@ -69,8 +69,8 @@ class Materials : public ::testing::Test {
     ClearMaterials();
     ReleaseLoadBuffer();
     std::filesystem::current_path(previous_);
-    textureSettings = saved_;
-    windowMode = savedWindowMode_;
+    displayConfig.textureSettings = saved_;
+    displayConfig.windowMode = savedWindowMode_;
   }
   // Definition files have CR LF line ends.
   static void Load(const std::string& lines) {
@@ -146,7 +146,7 @@ TEST_F(Materials, BlankCanvasesAreScreenSized) {
   EXPECT_EQ(w, 1024);
   EXPECT_EQ(h, 1024);
 
-  windowMode = false;  // the test window is 320 x 240
+  displayConfig.windowMode = false;  // the test window is 320 x 240
   Load("[MATERIALS]\nPARAM=GRABSCREEN,?,?,RGB,NORMAL,CLAMP,1,0,0\nPARAM=SMALL,?,32,RGB,NORMAL,CLAMP,1,0,0\n");
   ASSERT_EQ(materialTable.materials.size(), 2u);
   const GLuint screen = materialTable.materials[0].texture;

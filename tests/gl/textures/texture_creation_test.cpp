@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/display_config.h"
 #include "data/resource.h"
 #include "imgenc/image_encoder.h"
 #include "support/fixtures.h"
-#include "textures/gl_settings.h"
 
 #ifndef GL_CLAMP_TO_EDGE
 #define GL_CLAMP_TO_EDGE 0x812F
@@ -42,11 +42,11 @@ std::vector<uint8_t> TexelsOf(GLuint texture, int width, int height) {
 class TextureCreation : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = textureSettings;
-    textureSettings = TextureSettings{};
-    textureSettings.maxTextureSize = 2048;
+    saved_ = displayConfig.textureSettings;
+    displayConfig.textureSettings = TextureSettings{};
+    displayConfig.textureSettings.maxTextureSize = 2048;
   }
-  void TearDown() override { textureSettings = saved_; }
+  void TearDown() override { displayConfig.textureSettings = saved_; }
   TextureSettings saved_;
 };
 
@@ -74,9 +74,9 @@ TEST_F(TextureCreation, UploadRulesForFormatFilterAndWrap) {
   };
   const std::vector<uint8_t> pixels(16 * 16 * 4, 200);
   for (const auto& c : cases) {
-    textureSettings.compressionActive = c.compressionActive;
-    textureSettings.textureDepth = c.depth;
-    textureSettings.edgeClampAvailable = c.edgeClamp;
+    displayConfig.textureSettings.compressionActive = c.compressionActive;
+    displayConfig.textureSettings.textureDepth = c.depth;
+    displayConfig.textureSettings.edgeClampAvailable = c.edgeClamp;
     const GLuint texture = UploadTexture(pixels.data(), 16, 16, c.format, c.minFilter, c.wrap, c.compress);
     glBindTexture(GL_TEXTURE_2D, texture);
     if (c.compressed)
@@ -89,8 +89,8 @@ TEST_F(TextureCreation, UploadRulesForFormatFilterAndWrap) {
     EXPECT_EQ(TexParameter(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T), c.wrapResult);
     EXPECT_EQ(LevelParameter(1, GL_TEXTURE_WIDTH), c.mipmapped ? 8 : 0) << c.minFilter;
   }
-  textureSettings.compressionActive = false;
-  textureSettings.textureDepth = 0;
+  displayConfig.textureSettings.compressionActive = false;
+  displayConfig.textureSettings.textureDepth = 0;
   EXPECT_EQ(ChooseInternalFormat(GL_RGBA, true), GLenum(GL_RGBA));
 }
 
@@ -106,7 +106,7 @@ TEST_F(TextureCreation, CanvasTexturesTakeAlphaInvertAndSizeLimit) {
     int w, h, limit, ew, eh;
   } sizes[] = {{4096, 1024, 2048, 2048, 2048}, {256, 256, 256, 256, 256}, {256, 64, 128, 128, 128}};
   for (const auto& s : sizes) {
-    textureSettings.maxTextureSize = s.limit;
+    displayConfig.textureSettings.maxTextureSize = s.limit;
     const std::vector<uint8_t> pixels(size_t(s.w) * s.h * 3, 90);
     texture =
         CreateCanvasTexture(pixels.data(), s.w, s.h, GL_RGB, GL_LINEAR, GL_REPEAT, 255, true, false, false);
@@ -118,7 +118,7 @@ TEST_F(TextureCreation, CanvasTexturesTakeAlphaInvertAndSizeLimit) {
 }
 
 TEST_F(TextureCreation, ToonRampSteps) {
-  textureSettings.edgeClampAvailable = true;
+  displayConfig.textureSettings.edgeClampAvailable = true;
   const GLuint ramp = CreateToonRamp(1.0f, 0.5f, 0.0f);
   glBindTexture(GL_TEXTURE_1D, ramp);
   uint8_t texels[64 * 4];

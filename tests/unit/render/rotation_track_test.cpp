@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "base/constants.h"
 #include "render/transforms.h"
 #include "scene/rotation_track.h"
 
@@ -15,9 +16,9 @@ void ExpectQuat(Quat actual, Quat expected) {
   EXPECT_NEAR(actual.z, expected.z, 1e-5f);
 }
 
-const float kC45 = std::cos(kPi / 4);
-const float kC225 = std::cos(kPi / 8);
-const float kS225 = std::sin(kPi / 8);
+const float kC45 = std::cos(kPiFloat / 4);
+const float kC225 = std::cos(kPiFloat / 8);
+const float kS225 = std::sin(kPiFloat / 8);
 
 TEST(RotationTrack, TwoKeysInterpolateAndHoldOutside) {
   RotationTrack track;

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "scene/spline_track.h"
-#include "scene/vec_math.h"
+#include "base/spline_track.h"
+#include "base/vec_math.h"
 
 TEST(VecMath, QuaternionsAndSlerp) {
   const Quat a = QuatFromAxisAngle(0.5f, 0, 0, 1);

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <random>
 
+#include "base/display_config.h"
 #include "platform/message_box.h"
 #include "procedural_meshes.h"
 #include "quadratic_reference.h"
 #include "scene/scene_tables.h"
-#include "textures/gl_settings.h"
 
 namespace {
 
@@ -170,7 +170,7 @@ TEST(BuildEdgeList, CoincidentFacesStayWithinRoom) {
 }
 
 TEST(BuildTangentFrames, FrameIsPerpendicularToNormal) {
-  glCapabilities.hasDot3 = false;
+  displayConfig.glCapabilities.hasDot3 = false;
   SceneObject object = FromWriter(MakeSphere("S", 1, 8, 4));
   ComputeNormals(object);
   BuildTangentFrames(object);
@@ -179,11 +179,11 @@ TEST(BuildTangentFrames, FrameIsPerpendicularToNormal) {
     EXPECT_NEAR(Dot(object.tangents[i], object.normals[i]), 0.0f, 1e-5f);
     EXPECT_NEAR(Dot(object.binormals[i], object.tangents[i]), 0.0f, 1e-5f);
   }
-  glCapabilities.hasDot3 = true;
+  displayConfig.glCapabilities.hasDot3 = true;
   SceneObject skipped = FromWriter(MakeBox("B", {1, 1, 1}));
   BuildTangentFrames(skipped);
   EXPECT_TRUE(skipped.tangents.empty());
-  glCapabilities.hasDot3 = false;
+  displayConfig.glCapabilities.hasDot3 = false;
 }
 
 TEST(BuildMorphObject, FoldsObjectsIntoVertexFrames) {

@@ -1,4 +1,4 @@
-#include "scene/vec_math.h"
+#include "base/vec_math.h"
 
 #include <cmath>
 
@@ -43,7 +43,7 @@ Quat Slerp(Quat a, Quat b, float spin, float t) {
   } else {
     const float theta = std::acos(c);
     const float s = 1.0f / std::sin(theta);
-    const float phi = theta + spin * kPi;
+    const float phi = theta + spin * kPiFloat;
     wa = s * std::sin(theta - t * phi);
     wb = s * std::sin(t * phi);
   }

@@ -1,4 +1,4 @@
-#include "scene/spline_track.h"
+#include "base/spline_track.h"
 
 namespace {
 

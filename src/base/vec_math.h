@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-constexpr float kPi = 3.1415926536f;
+#include "base/constants.h"
 
 struct Vec3 {
   float x = 0.0f;

@@ -1,0 +1,47 @@
+// The display as the shell opened it: window size, window or game mode, what the OpenGL probe found
+// and the texture settings the launcher chose. One record, filled by the shell (when the display
+// opens, after the probe, on every reshape) and read by every layer below it, so that nothing below
+// the shell asks GLUT or the driver for these facts again.
+// Threads: written and read on the main thread only.
+#pragma once
+
+#include <GL/gl.h>
+
+#include <cstdint>
+
+struct GlCapabilities {
+  bool hardwareAccelerated = true;  // false for a software renderer
+  bool hasLockArrays = false;       // glLockArraysEXT and glUnlockArraysEXT
+  bool hasMultitexture = false;     // glClientActiveTextureARB and glActiveTextureARB
+  bool hasCombine = false;
+  bool hasEnvAdd = false;
+  bool hasSeparateSpecular = false;
+  bool hasDot3 = false;
+};
+
+struct TextureSettings {
+  int maxTextureSize = 256;          // GL_MAX_TEXTURE_SIZE, limited to 2048
+  GLenum mipmapFilter = GL_NEAREST;  // what "MIP" stands for
+  GLenum plainFilter = GL_NEAREST;   // what "NORMAL" stands for
+  bool edgeClampAvailable = false;
+  bool compressionActive = false;
+  int textureDepth = 0;  // 0 driver's choice, 1 16-bit formats, 2 32-bit formats
+  bool compressionRequested = false;
+  bool trilinearFilter = false;
+};
+
+struct DisplayConfig {
+  // The window's client area in pixels (the whole screen in game mode); never below 1 x 1.
+  int32_t windowWidth = 1;
+  int32_t windowHeight = 1;
+  // True when the display is a window, false in full-screen game mode; screen-copy textures are
+  // sized from it.
+  bool windowMode = true;
+  GlCapabilities glCapabilities;
+  TextureSettings textureSettings;
+};
+
+extern DisplayConfig displayConfig;
+
+// Called by the shell when the window opens or changes size; sizes below 1 count as 1.
+void SetDisplaySize(int32_t width, int32_t height);

@@ -1,0 +1,3 @@
+#include "textures/gl_entry_points.h"
+
+GlEntryPoints glEntryPoints;
