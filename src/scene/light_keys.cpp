@@ -20,11 +20,11 @@ void ApplyToLight(SceneParserState& state, SceneLight& light, const DefinitionEn
     light.flareEnv = GL_MODULATE;
     light.flareEnv2 = GL_MODULATE;
   }
-  if (e.key == "SIZE" && e.count >= 1) light.size = Number(v[0]);
+  if (e.key == "SIZE" && e.count >= 1) light.size = SceneNumber(v[0]);
   if (e.key == "PULSATE" && e.count >= 3) {
-    light.pulseFrequency = Number(v[0]);
-    light.pulsePhase = Number(v[1]) * static_cast<float>(state.pulseCounter++);
-    light.pulseAmplitude = Number(v[2]);
+    light.pulseFrequency = SceneNumber(v[0]);
+    light.pulsePhase = SceneNumber(v[1]) * static_cast<float>(state.pulseCounter++);
+    light.pulseAmplitude = SceneNumber(v[2]);
   }
 }
 

@@ -27,10 +27,10 @@ void Copy(SceneObject& o, const Values& v, int32_t count) {
   float* counts[3] = {&o.copyCount.x, &o.copyCount.y, &o.copyCount.z};
   float* spacings[3] = {&o.copySpacing.x, &o.copySpacing.y, &o.copySpacing.z};
   for (int axis = 0; axis < 3 && count >= 2 * axis + 2; ++axis) {
-    *counts[axis] = Number(v[2 * axis]);
-    *spacings[axis] = Number(v[2 * axis + 1]) + 1.0f;
+    *counts[axis] = SceneNumber(v[2 * axis]);
+    *spacings[axis] = SceneNumber(v[2 * axis + 1]) + 1.0f;
   }
-  if (count >= 7) o.copyFit = Number(v[6]);
+  if (count >= 7) o.copyFit = SceneNumber(v[6]);
 }
 
 void BlendFunc(SceneObject& o, const Values& v) {
@@ -44,7 +44,7 @@ void BlendFunc(SceneObject& o, const Values& v) {
 void Flex(SceneObject& o, const Values& v, int32_t count) {
   if (count >= 11) {
     o.flexOn = 1;
-    for (int i = 0; i < 11; ++i) o.flexValues[i] = Number(v[i]);
+    for (int i = 0; i < 11; ++i) o.flexValues[i] = SceneNumber(v[i]);
     return;
   }
   o.flexOn = 0;
@@ -58,7 +58,7 @@ void Toon(SceneObject& o, const Values& v, int32_t count) {
   for (TexCoord& t : o.texCoords) t.v = 0.0f;
   o.textureMapOn = 0;
   o.bumpMapOn = 0;
-  o.toonTexture = CreateToonRamp(Number(v[0]), Number(v[1]), Number(v[2]));
+  o.toonTexture = CreateToonRamp(SceneNumber(v[0]), SceneNumber(v[1]), SceneNumber(v[2]));
   o.toonEnv = GL_MODULATE;
   if (count >= 5) {
     SetBlendSource(o.toonBlendSrc, v[3]);
@@ -97,21 +97,21 @@ void TextureMap(SceneObject& o, const Values& v, int32_t count) {
   if (count == 1) {
     o.textureEnv = GL_MODULATE;
   } else {
-    SetMode(o.textureEnv, v[1]);
+    SetTextureEnvMode(o.textureEnv, v[1]);
   }
-  if (count >= 4) ScaleForScreenTexture(o, Number(v[2]), Number(v[3]));
+  if (count >= 4) ScaleForScreenTexture(o, SceneNumber(v[2]), SceneNumber(v[3]));
 }
 
 void FurMap(SceneObject& o, const Values& v, int32_t count) {
   o.furOn = 1;
-  o.furLayers = RoundHalfEven(Number(v[1]));
-  o.furLength = Number(v[2]);
-  o.furTipAlpha = Number(v[3]);
-  o.furTime = Number(v[4]);
-  o.furOffset = Vec3{Number(v[5]), Number(v[6]), Number(v[7])} * (o.furTime / 60.0f);
+  o.furLayers = RoundHalfEven(SceneNumber(v[1]));
+  o.furLength = SceneNumber(v[2]);
+  o.furTipAlpha = SceneNumber(v[3]);
+  o.furTime = SceneNumber(v[4]);
+  o.furOffset = Vec3{SceneNumber(v[5]), SceneNumber(v[6]), SceneNumber(v[7])} * (o.furTime / 60.0f);
   TextureFromMaterial(v[0], o.furTexture);
   if (count >= 9) {
-    SetMode(o.furEnv, v[8]);
+    SetTextureEnvMode(o.furEnv, v[8]);
   } else {
     o.furEnv = GL_MODULATE;
   }
@@ -152,8 +152,8 @@ void EnvMap(SceneObject& o, const Values& v, int32_t count) {
   o.envTextureEnv = GL_REPLACE;
   if (count >= 8 && v[1] == "LINEAR") {
     o.envLinear = 1;
-    o.envPlaneS = {Number(v[2]), Number(v[3]), Number(v[4]), 0.0f};
-    o.envPlaneT = {Number(v[5]), Number(v[6]), Number(v[7]), 0.0f};
+    o.envPlaneS = {SceneNumber(v[2]), SceneNumber(v[3]), SceneNumber(v[4]), 0.0f};
+    o.envPlaneT = {SceneNumber(v[5]), SceneNumber(v[6]), SceneNumber(v[7]), 0.0f};
   }
 }
 
@@ -171,9 +171,9 @@ void ApplyToObject(SceneObject& o, const DefinitionEntry& e) {
   const int32_t n = e.count;
   const std::string& key = e.key;
   if (key == "SURFACE" && n >= 10) {
-    for (int i = 0; i < 10; ++i) o.surface[i] = Number(v[i]);
+    for (int i = 0; i < 10; ++i) o.surface[i] = SceneNumber(v[i]);
   }
-  if (key == "SHADOW" && n >= 1) o.castsShadow = On(v[0]);
+  if (key == "SHADOW" && n >= 1) o.castsShadow = SceneSwitch(v[0]);
   if (key == "COPY" && n >= 2) Copy(o, v, n);
   if (key == "BLENDFUNC" && n >= 2) BlendFunc(o, v);
   if (key == "FLEX" && n >= 1) Flex(o, v, n);
@@ -182,9 +182,9 @@ void ApplyToObject(SceneObject& o, const DefinitionEntry& e) {
   if (key == "REFRACTMAP" && n >= 2) {
     o.refractMapOn = 1;
     TextureFromMaterial(v[0], o.refractTexture);
-    o.refractAmount = Number(v[1]);
+    o.refractAmount = SceneNumber(v[1]);
     if (n >= 3) {
-      SetMode(o.refractEnv, v[2]);
+      SetTextureEnvMode(o.refractEnv, v[2]);
     } else {
       o.refractEnv = GL_REPLACE;
     }
@@ -194,7 +194,7 @@ void ApplyToObject(SceneObject& o, const DefinitionEntry& e) {
     o.glossMapOn = 1;
     TextureFromMaterial(v[0], o.glossTexture);
     if (n >= 2) {
-      SetMode(o.glossEnv, v[1]);
+      SetTextureEnvMode(o.glossEnv, v[1]);
     } else {
       o.glossEnv = GL_MODULATE;
     }
@@ -203,7 +203,7 @@ void ApplyToObject(SceneObject& o, const DefinitionEntry& e) {
   if (key == "ENVMAP" && n >= 1) EnvMap(o, v, n);
   if (key == "SILHOUETTE" && n >= 1) {
     o.silhouetteWidth = StrToInt(v[0]);
-    if (n >= 2) o.silhouetteFlag = On(v[1]);
+    if (n >= 2) o.silhouetteFlag = SceneSwitch(v[1]);
   }
   if (key == "VERTEXFX" && n >= 1) VertexEffect(o, StrToInt(v[0]));
 }

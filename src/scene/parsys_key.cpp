@@ -1,6 +1,8 @@
 // PARSYS: particle systems that follow the scene's lights whose names contain value 1, or one
 // free-standing system when no light matches.
 
+#include <cstdio>
+
 #include "data/convert.h"
 #include "scene/particle_system.h"
 #include "scene/scene_parser_state.h"
@@ -19,35 +21,43 @@ uint32_t ParticleTexture(const std::string& name) {
 ParticleSetup ReadSetup(const DefinitionEntry& e) {
   const auto& v = e.values;
   ParticleSetup setup;
-  setup.emitter = {Number(v[5]), Number(v[6]), Number(v[7])};
-  setup.velocity = {Number(v[8]), Number(v[9]), Number(v[10])};
-  setup.gravity = {Number(v[11]), Number(v[12]), Number(v[13])};
+  setup.emitter = {SceneNumber(v[5]), SceneNumber(v[6]), SceneNumber(v[7])};
+  setup.velocity = {SceneNumber(v[8]), SceneNumber(v[9]), SceneNumber(v[10])};
+  setup.gravity = {SceneNumber(v[11]), SceneNumber(v[12]), SceneNumber(v[13])};
   setup.particleCount = StrToInt(v[14]);
   setup.lifetime = StrToInt(v[15]);
   setup.randomLifetime = StrToInt(v[16]);
-  setup.size = Number(v[17]);
-  setup.randomPosition = Number(v[18]);
-  setup.randomVelocity = Number(v[19]);
+  setup.size = SceneNumber(v[17]);
+  setup.randomPosition = SceneNumber(v[18]);
+  setup.randomVelocity = SceneNumber(v[19]);
   return setup;
 }
 
-// "?" takes the light's component; without a light it is a bad number like any other word.
+// "?" takes the light's component. Without a light there is no colour to take: most often the
+// scene's mesh file did not load, so the system is drawn white rather than ending the run with a
+// bad number blamed on this line.
 float ColorValue(const std::string& text, const SceneLight* light, int component) {
-  if (light && text == "?") return light->color[component];
-  return Number(text);
+  if (text != "?") return SceneNumber(text);
+  return light ? light->color[component] : 1.0f;
 }
 
 void AddSystem(Scene& scene, const DefinitionEntry& e, ParticleSetup setup, const SceneLight* light) {
   for (int c = 0; c < 3; ++c) setup.color[c] = ColorValue(e.values[2 + c], light, c);
+  if (!light && (e.values[2] == "?" || e.values[3] == "?" || e.values[4] == "?")) {
+    std::fprintf(stderr,
+                 "%s, line %d: scene \"%s\", particle system \"%s\": colour \"?\" without a "
+                 "light of that name; white is used\n",
+                 e.file.c_str(), e.line, scene.name.c_str(), e.values[0].c_str());
+  }
   if (light) setup.emitter = light->position;
   ParticleSystem& system = scene.particleSystems.emplace_back();
   CreateParticleSystem(system, setup);
   system.name = light ? light->name : e.values[0];
-  if (On(e.values[20])) {
+  if (SceneSwitch(e.values[20])) {
     ComputeParticleCullingBox(system);
     system.hasBox = 1;
   }
-  system.invertGrowth = On(e.values[21]);
+  system.invertGrowth = SceneSwitch(e.values[21]);
   system.texture = ParticleTexture(e.values[1]);
   system.textureEnvMode = GL_MODULATE;
 }

@@ -50,11 +50,11 @@ bool NameMatches(const std::string& name, const std::string& currentName) {
   return upper.find(currentName) != std::string::npos;
 }
 
-float Number(const std::string& text) { return static_cast<float>(StrToFloat(text)); }
+float SceneNumber(const std::string& text) { return static_cast<float>(StrToFloat(text)); }
 
-bool On(const std::string& text) { return Number(text) != 0.0f; }
+bool SceneSwitch(const std::string& text) { return SceneNumber(text) != 0.0f; }
 
-void SetMode(int32_t& mode, const std::string& word) {
+void SetTextureEnvMode(int32_t& mode, const std::string& word) {
   if (word == "MODULATE") mode = GL_MODULATE;
   if (word == "REPLACE") mode = GL_REPLACE;
 }

@@ -12,23 +12,23 @@ void SetAmbient(Scene& scene, const DefinitionEntry& e) {
     scene.ambient = {0.0f, 0.0f, 0.0f};
     scene.lightingEnabled = 0;
   } else if (e.count >= 3) {
-    scene.ambient = {Number(e.values[0]), Number(e.values[1]), Number(e.values[2])};
+    scene.ambient = {SceneNumber(e.values[0]), SceneNumber(e.values[1]), SceneNumber(e.values[2])};
     scene.lightingEnabled = 1;
   }
 }
 
 void SetFog(Scene& scene, const DefinitionEntry& e) {
-  scene.fogColor = {Number(e.values[0]), Number(e.values[1]), Number(e.values[2])};
-  scene.fogDensity = Number(e.values[3]);
-  scene.fogStart = Number(e.values[4]);
-  scene.fogEnd = Number(e.values[5]);
+  scene.fogColor = {SceneNumber(e.values[0]), SceneNumber(e.values[1]), SceneNumber(e.values[2])};
+  scene.fogDensity = SceneNumber(e.values[3]);
+  scene.fogStart = SceneNumber(e.values[4]);
+  scene.fogEnd = SceneNumber(e.values[5]);
   scene.fogEnabled = 1;
 }
 
 void Morph(Scene& scene, const DefinitionEntry& e) {
   const int32_t frameTime = StrToInt(e.values[0]);
   Vec3 scale{1.0f, 1.0f, 1.0f};
-  if (e.count >= 4) scale = {Number(e.values[1]), Number(e.values[2]), Number(e.values[3])};
+  if (e.count >= 4) scale = {SceneNumber(e.values[1]), SceneNumber(e.values[2]), SceneNumber(e.values[3])};
   BuildMorphObject(scene, scale, frameTime);
 }
 
@@ -56,9 +56,9 @@ void ApplySceneKey(SceneParserState& state, const DefinitionEntry& e) {
   if (!scene) return;
   if (e.key == "LODTERRAIN" && e.count >= 1) SetTerrain(*scene, e.values[0]);
   if (e.key == "AMBIENT") SetAmbient(*scene, e);
-  if (e.key == "SHADOW" && e.count >= 1) scene->shadows = On(e.values[0]);
-  if (e.key == "ADDSHADOW" && e.count >= 1) scene->additiveShadows = On(e.values[0]);
-  if (e.key == "SHADOWSTRENGTH" && e.count >= 1) scene->shadowStrength = Number(e.values[0]);
+  if (e.key == "SHADOW" && e.count >= 1) scene->shadows = SceneSwitch(e.values[0]);
+  if (e.key == "ADDSHADOW" && e.count >= 1) scene->additiveShadows = SceneSwitch(e.values[0]);
+  if (e.key == "SHADOWSTRENGTH" && e.count >= 1) scene->shadowStrength = SceneNumber(e.values[0]);
   if (e.key == "FOG" && e.count >= 6) SetFog(*scene, e);
   if (e.key == "MORPH" && e.count >= 1) Morph(*scene, e);
   if (e.key == "PARSYS" && e.count >= 22) AddParticleSystems(*scene, e);

@@ -25,10 +25,13 @@ Scene* CurrentScene();
 // True when the name, upper-cased, contains the current name (an empty one matches nothing).
 bool NameMatches(const std::string& name, const std::string& currentName);
 
-float Number(const std::string& text);
-bool On(const std::string& text);
+// A definition-file number as a float; a text that does not convert ends the run with the
+// conversion message.
+float SceneNumber(const std::string& text);
+// A number used as a switch: on when it is not 0.
+bool SceneSwitch(const std::string& text);
 // GL_MODULATE or GL_REPLACE for the two mode words; other words leave mode as it was.
-void SetMode(int32_t& mode, const std::string& word);
+void SetTextureEnvMode(int32_t& mode, const std::string& word);
 // The texture of the first material of that name; false (and texture unchanged) when none.
 bool TextureFromMaterial(const std::string& name, uint32_t& texture);
 

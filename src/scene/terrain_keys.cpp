@@ -31,7 +31,7 @@ void AddLandscapeObject(Terrain& terrain, Scene& scene, const DefinitionEntry& e
   terrain.objectIndex = AddSceneObject(scene, e.values[0]);
   SceneObject& object = scene.objects[terrain.objectIndex];
   object.textureEnv = GL_MODULATE;
-  if (e.count >= 15) SetMode(object.textureEnv, e.values[14]);
+  if (e.count >= 15) SetTextureEnvMode(object.textureEnv, e.values[14]);
   object.vertices.assign(terrain.vertexCapacity, Vec3{});
   object.texCoords.assign(terrain.vertexCapacity, TexCoord{});
   object.normals.assign(terrain.vertexCapacity, Vec3{0.0f, 0.0f, 1.0f});
@@ -47,7 +47,7 @@ void ApplyTerrainKey(SceneParserState& state, const DefinitionEntry& e) {
   terrain.width = StrToInt(e.values[1]);
   terrain.height = StrToInt(e.values[2]);
   terrain.detailLevel = StrToInt(e.values[8]);
-  terrain.lodParams = {Number(e.values[10]), Number(e.values[11]), Number(e.values[12])};
+  terrain.lodParams = {SceneNumber(e.values[10]), SceneNumber(e.values[11]), SceneNumber(e.values[12])};
   terrain.params.assign(e.values.begin(), e.values.begin() + e.count);
   Scene& scene = sceneTable.emplace_back();
   const int file = Names3dsFile(e, 14) ? 14 : Names3dsFile(e, 15) ? 15 : -1;

@@ -1,10 +1,16 @@
+#include <cstdio>
+
 #include "data/resource.h"
 #include "scene/three_ds_loader.h"
 
 void Load3dsScene(const std::string& fileName, Scene& scene) {
   ResourceStream stream;
   OpenResource(stream, fileName);
-  Load3dsSceneFromBytes(ResourceData(stream), static_cast<size_t>(ResourceRemaining(stream)),
-                        fileName, scene);
+  const std::string problem = Load3dsSceneFromBytes(
+      ResourceData(stream), static_cast<size_t>(ResourceRemaining(stream)), fileName, scene);
   CloseResource(stream);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "Mesh file \"%s\" cannot be read: %s\n", fileName.c_str(),
+                 problem.c_str());
+  }
 }

@@ -164,12 +164,18 @@ int32_t AddNamedObject(ThreeDsState& state, const std::string& name) {
   return index;
 }
 
-void Load3dsSceneFromBytes(const uint8_t* bytes, size_t size, const std::string& name,
-                           Scene& scene) {
+std::string Load3dsSceneFromBytes(const uint8_t* bytes, size_t size, const std::string& name,
+                                  Scene& scene) {
   InitScene(scene, name);
+  if (size == 0) return "the file is missing or empty";
   ByteReader in(bytes, size);
-  if (in.U16() != 0x4D4D || in.exhausted) return;
-  in.U32();  // the main chunk's own length is not trusted: its children run to the end of file
+  if (in.U16() != 0x4D4D || in.exhausted) return "not a 3DS file";
+  // The main chunk's own length is not trusted: its children run to the end of file. A length
+  // past the end still tells that the file was cut short.
+  const uint32_t length = in.U32();
+  const std::string problem = length > size ? "cut short: " + std::to_string(size) + " of " +
+                                                  std::to_string(length) + " bytes present"
+                                            : std::string();
   ThreeDsState state{scene};
   // Chunks that follow the editor chunk on the main level (the keyframer among them) belong to
   // the editor's part of the file; chunks before it are not read.
@@ -186,4 +192,5 @@ void Load3dsSceneFromBytes(const uint8_t* bytes, size_t size, const std::string&
     }
     return true;
   });
+  return problem;
 }

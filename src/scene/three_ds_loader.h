@@ -12,9 +12,10 @@
 
 // Initialises the scene with the file name as its name, then fills it from the file (read
 // through the resource streams: disk first, then the data archive). A missing file or one that
-// is not a 3DS file leaves the scene empty.
+// is not a 3DS file leaves the scene empty; a file that did not load whole is named on stderr.
 void Load3dsScene(const std::string& fileName, Scene& scene);
 
-// The same from bytes in memory.
-void Load3dsSceneFromBytes(const uint8_t* data, size_t size, const std::string& name,
-                           Scene& scene);
+// The same from bytes in memory, silently. Returns why the bytes did not load whole (empty, not
+// a 3DS file, cut short), or an empty text when they did.
+std::string Load3dsSceneFromBytes(const uint8_t* data, size_t size, const std::string& name,
+                                  Scene& scene);

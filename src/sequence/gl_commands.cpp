@@ -7,29 +7,16 @@
 #include <cstring>
 
 #include "base/display_config.h"
+#include "base/sequence_format.h"
 #include "data/convert.h"
 #include "data/random.h"
 #include "textures/materials.h"
 #include "textures/screen_copy.h"
 #include "textures/unit_view.h"
 
-uint8_t stipplePattern[128];
 
 namespace {
 
-constexpr uint8_t kInitialStipple[128] = {
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x80, 0x01, 0xC0, 0x06, 0xC0, 0x03, 0x60,
-    0x04, 0x60, 0x06, 0x20, 0x04, 0x30, 0x0C, 0x20, 0x04, 0x18, 0x18, 0x20, 0x04, 0x0C, 0x30, 0x20,
-    0x04, 0x06, 0x60, 0x20, 0x44, 0x03, 0xC0, 0x22, 0x44, 0x01, 0x80, 0x22, 0x44, 0x01, 0x80, 0x22,
-    0x44, 0x01, 0x80, 0x22, 0x44, 0x01, 0x80, 0x22, 0x44, 0x01, 0x80, 0x22, 0x44, 0x01, 0x80, 0x22,
-    0x66, 0x01, 0x80, 0x66, 0x33, 0x01, 0x80, 0xCC, 0x19, 0x81, 0x81, 0x98, 0x0C, 0xC1, 0x83, 0x30,
-    0x07, 0xE1, 0x87, 0xE0, 0x03, 0x3F, 0xFC, 0xC0, 0x03, 0x31, 0x8C, 0xC0, 0x03, 0x33, 0xCC, 0xC0,
-    0x06, 0x64, 0x26, 0x60, 0x0C, 0xCC, 0x33, 0x30, 0x18, 0xCC, 0x33, 0x18, 0x10, 0xC4, 0x23, 0x08,
-    0x10, 0x63, 0xC6, 0x08, 0x10, 0x30, 0x0C, 0x08, 0x10, 0x18, 0x18, 0x08, 0x10, 0x00, 0x00, 0x08};
-
-struct StippleInit {
-  StippleInit() { ResetStipplePattern(); }
-} stippleInit;
 
 void SetDepthFunc(int32_t value) {
   switch (value) {
@@ -91,9 +78,9 @@ void SetStipple(int32_t value) {
   }
   if (value != 1 && value != -1) return;
   if (value == -1)
-    for (uint8_t& byte : stipplePattern) byte = static_cast<uint8_t>(RandomInt(256));
+    for (uint8_t& byte : playerState.stipplePattern) byte = static_cast<uint8_t>(RandomInt(256));
   glEnable(GL_POLYGON_STIPPLE);
-  glPolygonStipple(stipplePattern);
+  glPolygonStipple(playerState.stipplePattern.data());
 }
 
 void SetClear(int32_t value) {
@@ -110,9 +97,18 @@ void RestoreViewport(PlayState& state) {
   state.viewportSet = false;
 }
 
+// After its one-time snapshot a GRAB reads a constant TIMEPOS as 0 (still limited by the
+// parameter's min and max), so it takes the snapshot once; a keyed TIMEPOS goes on as keyed.
+float GrabTimePos(const CommandContext& context) {
+  const EffectParam* param = context.Find("TIMEPOS");
+  if (param == nullptr) return 0;
+  if (param->mode == kParamConstant && playerState.grabSnapshotsTaken.contains(&context.effect))
+    return ClampToParam(*param, 0);
+  return context.Number("TIMEPOS");
+}
+
 }  // namespace
 
-void ResetStipplePattern() { std::memcpy(stipplePattern, kInitialStipple, sizeof stipplePattern); }
 
 void GlFullScreenPoly(const CommandContext& context) {
   const float r = context.Number("R"), g = context.Number("G"), b = context.Number("B"),
@@ -183,15 +179,6 @@ void GlViewport(const CommandContext& context) {
   if (RoundHalfEven(y + dy) > windowHeight) dy = windowHeight - y;
   glViewport(RoundHalfEven(x), RoundHalfEven(y), RoundHalfEven(dx), RoundHalfEven(dy));
   state.viewportSet = true;
-}
-
-// After its one-time snapshot a GRAB reads a constant TIMEPOS as 0 (still limited by the
-// parameter's min and max), so it takes the snapshot once; a keyed TIMEPOS goes on as keyed.
-float GrabTimePos(const CommandContext& context) {
-  const EffectParam* param = context.Find("TIMEPOS");
-  if (param == nullptr) return 0;
-  if (param->mode == 0 && playerState.grabSnapshotsTaken.contains(&context.effect)) return ClampToParam(*param, 0);
-  return context.Number("TIMEPOS");
 }
 
 void GlGrab(const CommandContext& context) {

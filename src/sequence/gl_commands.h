@@ -5,10 +5,6 @@
 
 #include "sequence/player.h"
 
-// 32 x 32 polygon-stipple mask, 4 bytes per row from the bottom row; STIPPLE -1 replaces it.
-extern uint8_t stipplePattern[128];
-void ResetStipplePattern();
-
 void GlFullScreenPoly(const CommandContext& context);
 void GlClearColor(const CommandContext& context);
 void GlState(const CommandContext& context);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "base/constants.h"
+#include "base/sequence_format.h"
 #include "data/convert.h"
 #include "platform/spectrum.h"
 
@@ -33,22 +34,22 @@ float SpectrumBand(const EffectParam& param) {
 float UnclampedValue(const EffectParam& param, int32_t t, int32_t layerLength) {
   float x = 0, y = 0, z = 0;
   switch (param.mode) {
-    case 0:
+    case kParamConstant:
       return param.value;
-    case 1:
+    case kParamLinearKeys:
       EvaluateTrackLinear(param.track, t, x, y, z);
       return x;
-    case 2:
+    case kParamSplineKeys:
       EvaluateTrack(param.track, t, x, y, z);
       return x;
-    case 3: {
+    case kParamSine: {
       // The player's time is unsigned; local times are never negative in practice.
       const double cycle = std::floor(layerLength / 2.0) + 1;
       const double argument = param.frequency * kPi * static_cast<uint32_t>(t) /
                                   (cycle != 0 ? cycle : 1) + param.phase;
       return static_cast<float>(param.amplitude * std::sin(argument) + param.offset);
     }
-    case 100:
+    case kParamSpectrum:
       return SpectrumBand(param);
     default:
       return 0;

@@ -2,6 +2,7 @@
 // depth at its local time, and dispatches the layer's effect commands.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -16,12 +17,19 @@ struct PlayState {
   int32_t savedViewport[4] = {0, 0, 0, 0};
 };
 
+using StipplePattern = std::array<uint8_t, 128>;
+StipplePattern InitialStipplePattern();
+
 // What the player keeps from one frame to the next. The timeline itself is never changed by
-// playing it, so a reload or a second player starts from the file's values.
+// playing it, so a reload or a second player starts from the file's values. Assigning {} gives the
+// state of program start.
 struct PlayerState {
   // GL GRAB effects that took their one-time snapshot: their constant TIMEPOS counts as 0 from
   // then on. Forgotten whenever a timeline is parsed, since the effects are new.
   std::set<const SequenceEffect*> grabSnapshotsTaken;
+  // 32 x 32 polygon-stipple mask, 4 bytes per row from the bottom row; GL STATE STIPPLE -1
+  // replaces it with random bytes.
+  StipplePattern stipplePattern = InitialStipplePattern();
 };
 
 extern PlayerState playerState;

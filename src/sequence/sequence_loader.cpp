@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "base/constants.h"
+#include "base/sequence_format.h"
 #include "data/byte_reader.h"
 #include "data/convert.h"
 #include "data/resource.h"
@@ -41,7 +42,7 @@ void ReadKeys(ByteReader& reader, EffectParam& param, int32_t layerLength) {
     AddKey(param.track, RoundHalfEven((static_cast<double>(layerLength) + 1) * fraction), 0.5f,
            static_cast<float>(value), 0, 0);
     // A key at the layer's end closes the list.
-    if (fraction > 0.999) break;
+    if (fraction > kKeyListEndFraction) break;
   }
   ComputeTangents(param.track);
 }

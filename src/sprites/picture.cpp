@@ -10,14 +10,10 @@
 #include "base/vec_math.h"
 #include "data/convert.h"
 
-uint32_t pictureRandomState = kPictureRandomSeed;
-
 uint32_t NextPictureRandom() {
-  pictureRandomState *= 22695477u;
-  return pictureRandomState >> 16;
+  spriteState.pictureRandomState *= 22695477u;
+  return spriteState.pictureRandomState >> 16;
 }
-
-void ResetPictureRandom() { pictureRandomState = kPictureRandomSeed; }
 
 void InitPicture(Picture& picture, int32_t width, int32_t height, uint8_t red, uint8_t green, uint8_t blue) {
   picture.width = width;

@@ -9,11 +9,8 @@
 #include "base/spline_track.h"
 #include "sprites/sprites.h"
 
-constexpr uint32_t kPictureRandomSeed = 0xC31040;
-// The pictures' own generator: fixed recurrence, never reseeded during a run.
-extern uint32_t pictureRandomState;
+// The pictures' own generator (spriteState.pictureRandomState): a fixed recurrence.
 uint32_t NextPictureRandom();  // 0 to 65535
-void ResetPictureRandom();     // back to the start value, for tests
 
 void InitPicture(Picture& picture, int32_t width, int32_t height, uint8_t red, uint8_t green, uint8_t blue);
 // Rebuilds up to count entries of nextMoveList; the finished list becomes the primary one.

@@ -11,14 +11,14 @@ namespace {
 
 template <typename Action>
 void ForEachSprite(const std::string& name, Action action) {
-  for (Sprite& sprite : spriteTable)
+  for (Sprite& sprite : spriteState.spriteTable)
     if (sprite.name.find(name) != std::string::npos) action(sprite);
 }
 
 template <typename Action>
 void ForEachPicture(const std::string& name, Action action) {
   if (name.empty()) return;
-  for (Picture& picture : pictureTable)
+  for (Picture& picture : spriteState.pictureTable)
     if (picture.name.find(name) != std::string::npos) action(picture);
 }
 
@@ -96,7 +96,7 @@ void MoveListRender(const MoveListRenderArgs& args, int32_t localTime) {
   const int32_t blend = RoundHalfEven((std::sin(localTime * kPi * args.speed) + 1) * 16383.5);
   const Picture* source = nullptr;
   if (args.name2 != args.name) {
-    for (const Picture& picture : pictureTable)
+    for (const Picture& picture : spriteState.pictureTable)
       if (picture.name == args.name) {
         source = &picture;
         break;

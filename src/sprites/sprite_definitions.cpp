@@ -35,7 +35,7 @@ void AddSpriteEntry(const DefinitionEntry& entry) {
   Sprite sprite = MakeSprite(v[0], width, height, columns, rows);
   sprite.texture = MaterialTexture(v[1], 0);
   if (v[2] == "REPLACE") sprite.textureEnvMode = GL_REPLACE;
-  spriteTable.push_back(std::move(sprite));
+  spriteState.spriteTable.push_back(std::move(sprite));
 }
 
 uint8_t ColourByte(const std::string& text) {
@@ -94,7 +94,7 @@ void AddPictureEntry(const DefinitionEntry& entry) {
   const uint32_t n = static_cast<uint32_t>(width * height);
   BuildMoveList(picture, n, 2.5f, 0.1f, 1);
   BuildMoveList(picture, n, 0.1f, 0.5f, 0);
-  pictureTable.push_back(std::move(picture));
+  spriteState.pictureTable.push_back(std::move(picture));
 }
 
 }  // namespace

@@ -1,13 +1,7 @@
 #include "sprites/picture.h"
 #include "sprites/sprites.h"
 
-std::vector<Sprite> spriteTable;
-std::vector<Picture> pictureTable;
-
-void ClearSpriteTables() {
-  spriteTable.clear();
-  pictureTable.clear();
-}
+SpriteState spriteState;
 
 namespace {
 

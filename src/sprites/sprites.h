@@ -2,7 +2,7 @@
 // over the picture; pictures are small RGBA feedback buffers warped by per-pixel move lists and shown
 // through a material's texture. Both tables are filled once from the SPRITES and MOVELISTS sections
 // of the definition file and changed in place by the timeline's SPRITE and MOVELIST commands.
-// Depends on scene (spline tracks, vectors), textures (materials), data and platform.
+// Depends on base (spline tracks, vectors), textures (materials), data and platform.
 #pragma once
 
 #include <GL/gl.h>
@@ -72,11 +72,17 @@ struct Picture {
   std::string name;
 };
 
-extern std::vector<Sprite> spriteTable;
-extern std::vector<Picture> pictureTable;
+// The pictures' own generator starts here and is never reseeded during a run.
+constexpr uint32_t kPictureRandomSeed = 0xC31040;
 
-// Back to the empty tables of program start, for tests.
-void ClearSpriteTables();
+// Everything the 2D half keeps for the whole run. Assigning {} gives the state of program start.
+struct SpriteState {
+  std::vector<Sprite> spriteTable;
+  std::vector<Picture> pictureTable;
+  uint32_t pictureRandomState = kPictureRandomSeed;
+};
+
+extern SpriteState spriteState;
 
 // Reads the SPRITES and MOVELISTS sections of the definition file. A bad number ends the run with
 // the conversion message, the file name and the line.

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "sequence/sequence.h"
 #include "timeline_text.h"
 
 namespace {
@@ -75,14 +74,22 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (verb == "decompile" && (argc == 3 || argc == 4)) {
-    Sequence sequence;
-    if (!ParseSequence(sequence, input.data(), static_cast<int32_t>(input.size()), argv[2])) return 1;
-    const std::string text = DecompileTimeline(sequence);
+    std::vector<std::string> problems;
+    const std::string text =
+        DecompileTimeline(reinterpret_cast<const uint8_t*>(input.data()), input.size(), problems);
+    for (const std::string& problem : problems)
+      std::fprintf(stderr, "%s: %s\n", argv[2], problem.c_str());
+    if (!problems.empty())
+      std::fprintf(stderr, "sqpc: the text of %s does not compile back to the same bytes\n",
+                   argv[2]);
+    bool written = true;
     if (argc == 3) {
       std::fwrite(text.data(), 1, text.size(), stdout);
-      return 0;
+    } else if (!WriteFile(argv[3], text.data(), text.size())) {
+      std::fprintf(stderr, "sqpc: cannot write %s\n", argv[3]);
+      written = false;
     }
-    return WriteFile(argv[3], text.data(), text.size()) ? 0 : 1;
+    return problems.empty() && written ? 0 : 1;
   }
   return Usage();
 }

@@ -1,7 +1,8 @@
 // Loading a 20,000-face mesh, and the hashed normal and edge passes against the pairwise
-// reference on the same meshes (compare the two rows of one size for the ratio).
+// reference on the same meshes.
 #include <benchmark/benchmark.h>
 
+#include "degenerate_meshes.h"
 #include "procedural_meshes.h"
 #include "quadratic_reference.h"
 #include "scene/three_ds_loader.h"
@@ -11,12 +12,9 @@ namespace {
 // A grid of cells x cells quads: 2 cells^2 faces, split along no seams.
 SceneObject GridObject(int cells) {
   const WriterMesh mesh = MakeGrid("G", 10, cells, 1, 5);
-  SceneObject object;
-  object.vertices = mesh.vertices;
-  object.vertexCount = static_cast<int32_t>(mesh.vertices.size());
-  for (const auto& f : mesh.faces) object.faces.push_back({f[0], f[1], f[2]});
-  object.faceCount = static_cast<int32_t>(object.faces.size());
-  return object;
+  std::vector<Face> faces;
+  for (const auto& f : mesh.faces) faces.push_back({f[0], f[1], f[2]});
+  return MakeObject(mesh.vertices, faces);
 }
 
 void BM_Load3dsMesh20000Faces(benchmark::State& state) {
@@ -54,30 +52,51 @@ void BM_Load3dsDummyHierarchy(benchmark::State& state) {
 }
 BENCHMARK(BM_Load3dsDummyHierarchy)->Unit(benchmark::kMillisecond);
 
-void BM_NormalsHashed(benchmark::State& state) {
-  SceneObject object = GridObject(static_cast<int>(state.range(0)));
+// Each pass on three shapes: a grid (a plain mesh), a fan (every face meets at one centre) and
+// one triangle repeated (a shadow caster exported with its faces stacked). The pairwise rows
+// run at sizes it can finish; compare rows of one size for the ratio.
+void BM_NormalsHashed(benchmark::State& state, SceneObject (*make)(int)) {
+  SceneObject object = make(static_cast<int>(state.range(0)));
   for (auto _ : state) ComputeNormals(object);
   state.counters["faces"] = object.faceCount;
 }
-void BM_NormalsPairwise(benchmark::State& state) {
-  SceneObject object = GridObject(static_cast<int>(state.range(0)));
+void BM_NormalsPairwise(benchmark::State& state, SceneObject (*make)(int)) {
+  SceneObject object = make(static_cast<int>(state.range(0)));
   for (auto _ : state) ReferenceNormals(object);
   state.counters["faces"] = object.faceCount;
 }
-BENCHMARK(BM_NormalsHashed)->Arg(20)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NormalsPairwise)->Arg(20)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NormalsHashed, grid, GridObject)->Arg(20)->Arg(40)->Arg(100)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NormalsPairwise, grid, GridObject)->Arg(20)->Arg(40)->Arg(100)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NormalsHashed, fan, FanMesh)->Arg(4000)->Arg(16000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NormalsPairwise, fan, FanMesh)->Arg(4000)->Arg(16000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NormalsHashed, identical, IdenticalFacesMesh)->Arg(65535)
+    ->Unit(benchmark::kMillisecond);
 
-void BM_EdgesHashed(benchmark::State& state) {
-  SceneObject object = GridObject(static_cast<int>(state.range(0)));
+void BM_EdgesHashed(benchmark::State& state, SceneObject (*make)(int)) {
+  SceneObject object = make(static_cast<int>(state.range(0)));
   for (auto _ : state) BuildEdgeList(object);
   state.counters["faces"] = object.faceCount;
 }
-void BM_EdgesPairwise(benchmark::State& state) {
-  SceneObject object = GridObject(static_cast<int>(state.range(0)));
+void BM_EdgesPairwise(benchmark::State& state, SceneObject (*make)(int)) {
+  SceneObject object = make(static_cast<int>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(ReferenceEdges(object));
   state.counters["faces"] = object.faceCount;
 }
-BENCHMARK(BM_EdgesHashed)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EdgesPairwise)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EdgesHashed, grid, GridObject)->Arg(10)->Arg(20)->Arg(40)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EdgesPairwise, grid, GridObject)->Arg(10)->Arg(20)->Arg(40)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EdgesHashed, fan, FanMesh)->Arg(1000)->Arg(4000)->Arg(16000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EdgesPairwise, fan, FanMesh)->Arg(1000)->Arg(4000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EdgesHashed, identical, IdenticalFacesMesh)->Arg(100)->Arg(400)->Arg(65535)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EdgesPairwise, identical, IdenticalFacesMesh)->Arg(100)->Arg(400)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -65,9 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t imageStart = std::min(size, 1 + split);
   std::ofstream(Folder() + "/IMG", std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data + imageStart), static_cast<std::streamsize>(size - imageStart));
-  ClearSpriteTables();
+  spriteState = {};
   LoadSpriteDefinitions(Folder() + "/DEFS.INI");
-  for (Picture& p : pictureTable) {
+  for (Picture& p : spriteState.pictureTable) {
     DrawPictureEffect(p, 17, 0, 2, 0.01f);
     ApplyMoveLists(p, p.nextMoveList, 20000);
   }

@@ -32,7 +32,7 @@ class GlCommands : public testing::Test {
     glClearColor(0, 0, 0, 1);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    ResetStipplePattern();
+    playerState = {};
   }
 
   // Plays frame 1 of a one-layer timeline whose effects are given as text.
@@ -170,11 +170,11 @@ TEST_F(GlCommands, StipplePatternMasksPolygons) {
   EXPECT_EQ(ReadPixel(0, 0), (Pixel{0, 0, 0}));
   EXPECT_EQ(ReadPixel(6, 2), (Pixel{255, 255, 255}));  // 0x03 in the first byte: bits 6 and 7
   EXPECT_FALSE(glIsEnabled(GL_POLYGON_STIPPLE));
-  const std::array<uint8_t, 4> before{stipplePattern[8], stipplePattern[9], stipplePattern[10], stipplePattern[11]};
+  const std::array<uint8_t, 4> before{playerState.stipplePattern[8], playerState.stipplePattern[9], playerState.stipplePattern[10], playerState.stipplePattern[11]};
   Play(State("STIPPLE", -1));
   EXPECT_TRUE(glIsEnabled(GL_POLYGON_STIPPLE));
   int changed = 0;
-  for (int i = 0; i < 4; ++i) changed += stipplePattern[8 + i] != before[i];
+  for (int i = 0; i < 4; ++i) changed += playerState.stipplePattern[8 + i] != before[i];
   EXPECT_GT(changed, 0);
   glDisable(GL_POLYGON_STIPPLE);
 }

@@ -47,7 +47,7 @@ constexpr Rgb kBlack{0, 0, 0};
 class SpriteDrawing : public testing::Test {
  protected:
   void SetUp() override {
-    ClearSpriteTables();
+    spriteState = {};
     glViewport(0, 0, kGlTestWidth, kGlTestHeight);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -58,14 +58,14 @@ class SpriteDrawing : public testing::Test {
     white_ = Texture2x2({kWhite, kWhite, kWhite, kWhite});
   }
   void TearDown() override {
-    ClearSpriteTables();
+    spriteState = {};
     glDeleteTextures(1, &white_);
   }
   // A sprite of the given size whose centre is at (x, y) of the sprite screen.
   Sprite& Add(const std::string& name, float width, float height, int32_t columns = 0, int32_t rows = 0,
               float x = 0.66665f, float y = 0.5f) {
-    spriteTable.push_back(MakeSprite(name, width, height, columns, rows));
-    Sprite& sprite = spriteTable.back();
+    spriteState.spriteTable.push_back(MakeSprite(name, width, height, columns, rows));
+    Sprite& sprite = spriteState.spriteTable.back();
     sprite.texture = white_;
     sprite.positionTrack.keys[0].value[0] = x;
     sprite.positionTrack.keys[0].value[1] = y;
@@ -279,11 +279,11 @@ TEST_F(SpriteDrawing, TimelineCommandsReachTheSprites) {
       "  effect SPRITE RENDER\n    NAME = \"LOGO\"\n    DEPTH = 0\n    STYLE = 0\n");
   Sequence copy = timeline;
   PlaySequence(copy, 1, 0, true, 0, kPlayerLastDepth);
-  const Sprite& logo = spriteTable[0];
+  const Sprite& logo = spriteState.spriteTable[0];
   EXPECT_FLOAT_EQ(logo.width, 0.2f);
   EXPECT_FLOAT_EQ(logo.height, 0.3f);
   EXPECT_TRUE(logo.flipX);
-  EXPECT_FALSE(spriteTable[1].flipX);
+  EXPECT_FALSE(spriteState.spriteTable[1].flipX);
   EXPECT_EQ(ReadAt(0.25f * 1.3333f, 0.75f), (Rgb{255, 0, 0}));
   EXPECT_EQ(ReadAt(0.25f * 1.3333f + 0.12f, 0.75f), kBlack);
   EXPECT_EQ(ReadAt(0.66665f, 0.5f), kBlack);  // OTHER was not drawn

@@ -4,21 +4,13 @@
 #include <random>
 
 #include "base/display_config.h"
+#include "degenerate_meshes.h"
 #include "platform/message_box.h"
 #include "procedural_meshes.h"
 #include "quadratic_reference.h"
 #include "scene/scene_tables.h"
 
 namespace {
-
-SceneObject MakeObject(std::vector<Vec3> vertices, std::vector<Face> faces) {
-  SceneObject object;
-  object.vertexCount = static_cast<int32_t>(vertices.size());
-  object.faceCount = static_cast<int32_t>(faces.size());
-  object.vertices = std::move(vertices);
-  object.faces = std::move(faces);
-  return object;
-}
 
 SceneObject FromWriter(const WriterMesh& mesh) {
   std::vector<Face> faces;
@@ -38,6 +30,17 @@ SceneObject RandomMesh(std::mt19937& random, int vertexCount, int faceCount) {
     vertices.push_back({float(coordinate(random)), float(coordinate(random)) * 0.5f,
                         float(coordinate(random) == 0 ? -0.0f : coordinate(random))});
   }
+  std::vector<Face> faces;
+  for (int f = 0; f < faceCount; ++f) faces.push_back({index(random), index(random), index(random)});
+  return MakeObject(vertices, faces);
+}
+
+// Faces drawn from a handful of positions, each held by several vertices: every way two faces
+// can repeat positions occurs, and the edge list fills up.
+SceneObject FewPositionsMesh(std::mt19937& random, int positions, int faceCount) {
+  std::uniform_int_distribution<int> index(0, 3 * positions - 1);
+  std::vector<Vec3> vertices;
+  for (int i = 0; i < 3 * positions; ++i) vertices.push_back({float(i % positions), 0.0f, 1.0f});
   std::vector<Face> faces;
   for (int f = 0; f < faceCount; ++f) faces.push_back({index(random), index(random), index(random)});
   return MakeObject(vertices, faces);
@@ -223,4 +226,68 @@ TEST(BuildMorphObject, ShorterKeyShapeAndTooManyFrames) {
   }
   EXPECT_EQ(object.vertexFrameCount, 50);
   EXPECT_EQ(object.vertexFrames.size(), 50u);
+}
+
+// Shapes where many faces meet at one position or coincide: both passes must give the pairwise
+// procedures' results exactly.
+TEST(MeshPreparation, CrowdedAndDegenerateMeshesMatchPairwiseReference) {
+  struct Case {
+    std::string name;
+    SceneObject object;
+  };
+  std::vector<Case> cases = {{"open fan", FanMesh(300)},
+                             {"closed fan", FanMesh(300)},
+                             {"identical faces", IdenticalFacesMesh(40)},
+                             {"identical faces wound both ways", IdenticalFacesMesh(40)},
+                             {"fan with a centre copy per face", FanMesh(60)}};
+  cases[1].object.faces.back()[2] = 1;
+  for (size_t f = 1; f < 40; f += 2) {
+    cases[3].object.faces[f] = f % 4 == 1 ? Face{0, 2, 1} : Face{2, 1, 0};
+  }
+  SceneObject& split = cases[4].object;
+  for (Face& face : split.faces) {
+    face[0] = split.vertexCount++;
+    split.vertices.push_back({0, 0, 0});
+  }
+  // With positions y, x and z: (y, x, x) faces pair with faces holding x once unless y is there
+  // twice, and (z, z, x) and (y, y, x) faces alternate among them.
+  cases.push_back({"one position twice",
+                   MakeObject({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 0, 0}, {1, 0, 0}, {2, 0, 0}},
+                              {{0, 1, 4},
+                               {2, 5, 1},
+                               {0, 3, 1},
+                               {2, 1, 5},
+                               {3, 0, 4},
+                               {0, 4, 1},
+                               {1, 0, 3},
+                               {4, 1, 0},
+                               {0, 1, 2},
+                               {4, 3, 2},
+                               {1, 1, 1},
+                               {0, 4, 4}})});
+  const float nan = std::nanf("");
+  cases.push_back({"NaN and signed zero positions",
+                   MakeObject({{nan, 0, 0}, {nan, 0, 0}, {0, 0, 0}, {-0.0f, 0, -0.0f}, {1, 0, 0}},
+                              {{0, 2, 4}, {1, 3, 4}, {0, 3, 4}, {2, 3, 4}, {0, 0, 4}, {1, 2, 3}})});
+  std::mt19937 random(5);
+  for (int positions : {2, 3, 4, 6}) {
+    for (int faceCount : {12, 60, 150}) {
+      cases.push_back(
+          {"few positions " + std::to_string(positions) + "/" + std::to_string(faceCount),
+           FewPositionsMesh(random, positions, faceCount)});
+    }
+  }
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneObject& object = c.object;
+    object.faceCount = static_cast<int32_t>(object.faces.size());
+    SceneObject reference = object;
+    ComputeNormals(object);
+    ReferenceNormals(reference);
+    for (int32_t i = 0; i < object.vertexCount; ++i) {
+      ASSERT_TRUE(SameBits(object.normals[i], reference.normals[i])) << "vertex " << i;
+    }
+    BuildEdgeList(object);
+    ExpectSameEdges(ReferenceEdges(object), object);
+  }
 }

@@ -139,10 +139,11 @@ TEST(TimelineText, DecompiledTextCompilesToTheSameBytes) {
   const std::vector<uint8_t> first = CompileOrFail(kTimeline);
   Sequence parsed;
   ASSERT_TRUE(ParseSequence(parsed, first.data(), static_cast<int32_t>(first.size()), "first"));
-  const std::string text = DecompileTimeline(parsed);
+  const std::string text = DecompileOrFail(first);
   Sequence again = ParseOrFail(text);
-  EXPECT_EQ(DecompileTimeline(again), text);
+  EXPECT_EQ(DecompileOrFail(CompileOrFail(text)), text);
   const std::vector<uint8_t> second = CompileOrFail(text);
+  EXPECT_EQ(second, first);
   Sequence reparsed;
   ASSERT_TRUE(ParseSequence(reparsed, second.data(), static_cast<int32_t>(second.size()), "second"));
   EXPECT_EQ(reparsed.layers[0].effects[0].params[1].track.keys[2].time, 121);
@@ -153,7 +154,12 @@ TEST(TimelineText, MistakesNameTheLine) {
     const char* text;
     int line;
   } cases[] = {{"layer\n  depth 300\n", 2}, {"X = 1\n", 1}, {"layer\n effect A B\n P = linear\n", 3},
-               {"frobnicate\n", 1},        {"layer\n effect A B\n P = \"open\n", 3}};
+               {"frobnicate\n", 1},        {"layer\n effect A B\n P = \"open\n", 3},
+               // Escapes give bytes, but not one that would end the line in the file.
+               {"layer\n effect A B\n P = \"\\q\"\n", 3}, {"layer\n effect A B\n P = \"\\x0d\"\n", 3},
+               {"layer\n effect A B\n P = \"\\x4\"\n", 3},  {"layer\n effect A B\n P = nan(0x1)\n", 3},
+               {"layer\n effect A B\n P = infinity\n", 3},
+               {"layer\n effect A B\n P = linear 0:1 1:2 keycount 1\n", 3}, {"layer\n enabled 256\n", 2}};
   for (const auto& c : cases) {
     std::vector<uint8_t> bytes;
     TimelineError error;

@@ -16,6 +16,13 @@ inline std::vector<uint8_t> CompileOrFail(const std::string& text) {
   return bytes;
 }
 
+inline std::string DecompileOrFail(const std::vector<uint8_t>& bytes) {
+  std::vector<std::string> problems;
+  const std::string text = DecompileTimeline(bytes.data(), bytes.size(), problems);
+  for (const std::string& problem : problems) ADD_FAILURE() << problem;
+  return text;
+}
+
 inline Sequence ParseOrFail(const std::string& text) {
   const std::vector<uint8_t> bytes = CompileOrFail(text);
   Sequence sequence;

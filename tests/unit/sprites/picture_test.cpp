@@ -133,17 +133,17 @@ TEST(Picture, BlendPixelAveragesWithLowBitsCleared) {
 class PictureCommands : public testing::Test {
  protected:
   void SetUp() override {
-    ClearSpriteTables();
-    ResetPictureRandom();
+    spriteState = {};
+    spriteState.pictureRandomState = kPictureRandomSeed;
     ResetSmoothedSpectrum();
   }
-  void TearDown() override { ClearSpriteTables(); }
+  void TearDown() override { spriteState = {}; }
   Picture& Add(const std::string& name, int32_t width, int32_t height, uint8_t grey = 0) {
-    pictureTable.push_back(MakePicture(width, height, grey, grey, grey));
-    pictureTable.back().name = name;
-    BuildMoveList(pictureTable.back(), width * height, 2.5f, 0.1f, 1);
-    BuildMoveList(pictureTable.back(), width * height, 0.1f, 0.5f, 0);
-    return pictureTable.back();
+    spriteState.pictureTable.push_back(MakePicture(width, height, grey, grey, grey));
+    spriteState.pictureTable.back().name = name;
+    BuildMoveList(spriteState.pictureTable.back(), width * height, 2.5f, 0.1f, 1);
+    BuildMoveList(spriteState.pictureTable.back(), width * height, 0.1f, 0.5f, 0);
+    return spriteState.pictureTable.back();
   }
 };
 
@@ -207,12 +207,12 @@ TEST_F(PictureCommands, RenderNeverTakesTheListOfAPictureOfAnotherSize) {
   for (uint32_t& word : small.pixels) word = static_cast<uint32_t>(random());
   const std::vector<uint32_t> want = WarpedByOwnList(small);
   MoveListRender({"A", "X", 0.25f}, 3);
-  EXPECT_EQ(pictureTable[1].pixels, want);
+  EXPECT_EQ(spriteState.pictureTable[1].pixels, want);
 }
 
 // Copies of the picture drawn by each amount, to compare what the amounts draw.
 std::vector<uint32_t> Drawn(int32_t style, int32_t amount) {
-  ResetPictureRandom();
+  spriteState.pictureRandomState = kPictureRandomSeed;
   Picture p = MakePicture(64, 48);
   DrawPictureEffect(p, 100, style, amount, 0.01f);
   return p.pixels;
@@ -278,7 +278,7 @@ TEST(PictureDrawing, BitmapIsClippedAtEveryEdge) {
 }
 
 TEST(PictureDrawing, JitterCircleStaysNearItsRadius) {
-  ResetPictureRandom();
+  spriteState.pictureRandomState = kPictureRandomSeed;
   std::vector<uint32_t> pixels(64 * 64, 0);
   DrawJitterCircle({pixels.data(), 64, 64}, 32, 32, 20, 0xFEFEFEu);
   int drawn = 0;
@@ -290,9 +290,9 @@ TEST(PictureDrawing, JitterCircleStaysNearItsRadius) {
     }
   }
   EXPECT_GT(drawn, 60);
-  const uint32_t state = pictureRandomState;
+  const uint32_t state = spriteState.pictureRandomState;
   DrawJitterCircle({pixels.data(), 64, 64}, 32, 32, -1, 0xFFu);
-  EXPECT_EQ(pictureRandomState, state);  // a negative radius draws nothing
+  EXPECT_EQ(spriteState.pictureRandomState, state);  // a negative radius draws nothing
 }
 
 TEST(PictureDrawing, HugeCirclesOutsideThePictureReturnAtOnce) {
@@ -303,7 +303,7 @@ TEST(PictureDrawing, HugeCirclesOutsideThePictureReturnAtOnce) {
 }
 
 TEST(PictureDrawing, RandomGeneratorFollowsItsRecurrence) {
-  ResetPictureRandom();
+  spriteState.pictureRandomState = kPictureRandomSeed;
   uint32_t state = 0xC31040;
   for (int i = 0; i < 5; ++i) {
     state *= 22695477u;

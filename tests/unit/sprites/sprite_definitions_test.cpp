@@ -21,12 +21,12 @@ class SpriteDefinitions : public testing::Test {
     std::filesystem::current_path(ScratchDir("sprite-definitions"));
     AllocateLoadBuffer();
     ClearMaterials();
-    ClearSpriteTables();
+    spriteState = {};
     AddMaterial("LOGOTEX", false, 7);
     AddMaterial("FEEDTEX", false, 9);
   }
   void TearDown() override {
-    ClearSpriteTables();
+    spriteState = {};
     ClearMaterials();
     ReleaseLoadBuffer();
     std::filesystem::current_path(previous_);
@@ -52,8 +52,8 @@ void ExpectTrackValue(const SplineTrack& track, float x, float y, float z) {
 TEST_F(SpriteDefinitions, QuadAndGridSprites) {
   Load("[SPRITES]\nPARAM=LOGO,LOGOTEX,MODULATE,0.5,0.25\nPARAM=MESH,LOGOTEX,REPLACE,1,1,16,8\n"
        "PARAM=NOTEX,NOSUCH,MODULATE,1,1\nPARAM=SHORT,LOGOTEX,MODULATE,1\n[OTHER]\nPARAM=X,LOGOTEX,MODULATE,1,1\n");
-  ASSERT_EQ(spriteTable.size(), 3u);
-  const Sprite& logo = spriteTable[0];
+  ASSERT_EQ(spriteState.spriteTable.size(), 3u);
+  const Sprite& logo = spriteState.spriteTable[0];
   EXPECT_EQ(logo.name, "LOGO");
   EXPECT_FLOAT_EQ(logo.width, 0.5f);
   EXPECT_FLOAT_EQ(logo.height, 0.25f);
@@ -65,7 +65,7 @@ TEST_F(SpriteDefinitions, QuadAndGridSprites) {
   ExpectTrackValue(logo.positionTrack, 0.66665f, 0.5f, 0);
   for (const SplineTrack& track : logo.cornerColorTracks) ExpectTrackValue(track, 1, 1, 1);
 
-  const Sprite& mesh = spriteTable[1];
+  const Sprite& mesh = spriteState.spriteTable[1];
   EXPECT_EQ(mesh.textureEnvMode, static_cast<GLenum>(GL_REPLACE));
   EXPECT_EQ(mesh.gridColumns, 16);
   EXPECT_EQ(mesh.gridRows, 8);
@@ -75,7 +75,7 @@ TEST_F(SpriteDefinitions, QuadAndGridSprites) {
   EXPECT_EQ(mesh.cellOffsets.size(), 128u);
   EXPECT_EQ(mesh.cellVelocities.size(), 128u);
 
-  EXPECT_EQ(spriteTable[2].texture, 0u);
+  EXPECT_EQ(spriteState.spriteTable[2].texture, 0u);
 }
 
 TEST_F(SpriteDefinitions, GridsWithoutCellsOrBeyondTheLimitBecomePlainQuads) {
@@ -83,12 +83,12 @@ TEST_F(SpriteDefinitions, GridsWithoutCellsOrBeyondTheLimitBecomePlainQuads) {
   Load("[SPRITES]\nPARAM=ONE,LOGOTEX,MODULATE,1,1,1,8\nPARAM=NEG,LOGOTEX,MODULATE,1,1,4,-3\n"
        "PARAM=HUGE,LOGOTEX,MODULATE,1,1,100000,100000\nPARAM=TWO,LOGOTEX,MODULATE,1,1,2,2\n");
   const std::string messages = testing::internal::GetCapturedStderr();
-  ASSERT_EQ(spriteTable.size(), 4u);
+  ASSERT_EQ(spriteState.spriteTable.size(), 4u);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(spriteTable[i].gridColumns, 0) << spriteTable[i].name;
-    EXPECT_TRUE(spriteTable[i].gridColors.empty()) << spriteTable[i].name;
+    EXPECT_EQ(spriteState.spriteTable[i].gridColumns, 0) << spriteState.spriteTable[i].name;
+    EXPECT_TRUE(spriteState.spriteTable[i].gridColors.empty()) << spriteState.spriteTable[i].name;
   }
-  EXPECT_EQ(spriteTable[3].gridColumns, 2);
+  EXPECT_EQ(spriteState.spriteTable[3].gridColumns, 2);
   EXPECT_NE(messages.find("line 2"), std::string::npos) << messages;
   EXPECT_NE(messages.find("line 4"), std::string::npos) << messages;
 }
@@ -104,8 +104,8 @@ TEST_F(SpriteDefinitions, PicturesInBothLayouts) {
 
   Load("[MOVELISTS]\nPARAM=FILL,FEEDTEX,32,16,1,0,0.5\nPARAM=BALL,FEEDTEX,32,32,0,0,0,PIC\\BALL,ADD\n"
        "PARAM=SHORT,NOTEX,16,16\nPARAM=FEW,FEEDTEX,16\n");
-  ASSERT_EQ(pictureTable.size(), 3u);
-  const Picture& fill = pictureTable[0];
+  ASSERT_EQ(spriteState.pictureTable.size(), 3u);
+  const Picture& fill = spriteState.pictureTable[0];
   EXPECT_EQ(fill.name, "FILL");
   EXPECT_EQ(fill.texture, 9u);
   EXPECT_EQ(fill.width, 32);
@@ -121,7 +121,7 @@ TEST_F(SpriteDefinitions, PicturesInBothLayouts) {
   BuildMoveList(check, 512, 2.5f, 0.1f, 1);
   EXPECT_EQ(fill.nextMoveList, check.moveList);
 
-  const Picture& ball = pictureTable[1];
+  const Picture& ball = spriteState.pictureTable[1];
   EXPECT_EQ(ball.imageMode, 3);
   ASSERT_EQ(ball.imageWidth, 8);
   ASSERT_EQ(ball.imageHeight, 8);
@@ -131,7 +131,7 @@ TEST_F(SpriteDefinitions, PicturesInBothLayouts) {
   EXPECT_NEAR(int(ball.image[0] >> 16 & 255), 40, 2);
   EXPECT_EQ(ball.image[0] >> 24, 0u);
 
-  const Picture& plain = pictureTable[2];
+  const Picture& plain = spriteState.pictureTable[2];
   EXPECT_EQ(plain.texture, 0u);
   EXPECT_EQ(plain.pixels[0], PixelWord(0, 0, 0, 255));
 }
@@ -141,8 +141,8 @@ TEST_F(SpriteDefinitions, PicturesOutsideTheMoveListRangeAreRefusedNamingTheLine
   Load("[MOVELISTS]\nPARAM=WIDE,FEEDTEX,300,16\nPARAM=TALL,FEEDTEX,16,257\nPARAM=THIN,FEEDTEX,1,16\n"
        "PARAM=MAX,FEEDTEX,256,256\n");
   const std::string messages = testing::internal::GetCapturedStderr();
-  ASSERT_EQ(pictureTable.size(), 1u);
-  EXPECT_EQ(pictureTable[0].name, "MAX");
+  ASSERT_EQ(spriteState.pictureTable.size(), 1u);
+  EXPECT_EQ(spriteState.pictureTable[0].name, "MAX");
   for (const char* line : {"line 2", "line 3", "line 4"})
     EXPECT_NE(messages.find(line), std::string::npos) << line << " in " << messages;
   EXPECT_NE(messages.find("WIDE"), std::string::npos);
@@ -152,8 +152,8 @@ TEST_F(SpriteDefinitions, MissingImageGivesAPictureWithoutBitmap) {
   testing::internal::CaptureStderr();
   Load("[MOVELISTS]\nPARAM=P,FEEDTEX,16,16,0,0,0,PIC\\NONE,SOLID\n");
   testing::internal::GetCapturedStderr();
-  ASSERT_EQ(pictureTable.size(), 1u);
-  EXPECT_TRUE(pictureTable[0].image.empty());
+  ASSERT_EQ(spriteState.pictureTable.size(), 1u);
+  EXPECT_TRUE(spriteState.pictureTable[0].image.empty());
 }
 
 TEST_F(SpriteDefinitions, BadNumberEndsTheRunNamingFileAndLine) {

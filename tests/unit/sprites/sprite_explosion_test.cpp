@@ -10,10 +10,10 @@ namespace {
 class SpriteExplosion : public testing::Test {
  protected:
   void SetUp() override {
-    ClearSpriteTables();
+    spriteState = {};
     SeedRandom(1);
   }
-  void TearDown() override { ClearSpriteTables(); }
+  void TearDown() override { spriteState = {}; }
   static ExplosionParams Params(float x, float y) {
     ExplosionParams e;
     e.strength = 0.01f;
@@ -27,8 +27,8 @@ class SpriteExplosion : public testing::Test {
 };
 
 TEST_F(SpriteExplosion, MovesCellsOnlyWhenLocalTimeAdvancesAndByEveryStep) {
-  spriteTable.push_back(MakeSprite("GRID", 1, 1, 5, 4));
-  Sprite& s = spriteTable[0];
+  spriteState.spriteTable.push_back(MakeSprite("GRID", 1, 1, 5, 4));
+  Sprite& s = spriteState.spriteTable[0];
   ExplosionParams e = Params(0.3f, 0.6f);
   e.gy = -0.001f;
   SpriteExplode("GRID", e, 10, 10);
@@ -55,27 +55,27 @@ TEST_F(SpriteExplosion, MovesCellsOnlyWhenLocalTimeAdvancesAndByEveryStep) {
 }
 
 TEST_F(SpriteExplosion, CellAtTheCentreGetsAUniformVelocityWithinTenThousandTimesTheStrength) {
-  spriteTable.push_back(MakeSprite("GRID", 1, 1, 6, 6));
+  spriteState.spriteTable.push_back(MakeSprite("GRID", 1, 1, 6, 6));
   const ExplosionParams e = Params(0.25f, 0.25f);  // vertex (1, 1) of the 5 x 5 cells
   SpriteExplode("GRID", e, 1, 0);
-  const Vec3 v = spriteTable[0].cellVelocities[1 * 6 + 1];
+  const Vec3 v = spriteState.spriteTable[0].cellVelocities[1 * 6 + 1];
   EXPECT_LE(std::fabs(v.x), 10000 * e.strength);
   EXPECT_LE(std::fabs(v.y), 10000 * e.strength);
   EXPECT_GT(std::fabs(v.x) + std::fabs(v.y), 1.0f);  // far beyond any off-centre cell
 }
 
 TEST_F(SpriteExplosion, GridsOfTwoVerticesASideStayFinite) {
-  spriteTable.push_back(MakeSprite("A", 1, 1, 2, 6));
-  spriteTable.push_back(MakeSprite("AB", 1, 1, 6, 2));
-  spriteTable.push_back(MakeSprite("ABC", 1, 1, 0, 0));
+  spriteState.spriteTable.push_back(MakeSprite("A", 1, 1, 2, 6));
+  spriteState.spriteTable.push_back(MakeSprite("AB", 1, 1, 6, 2));
+  spriteState.spriteTable.push_back(MakeSprite("ABC", 1, 1, 0, 0));
   SpriteExplode("A", Params(0.5f, 0.5f), 2, 0);
   for (int i = 0; i < 2; ++i) {
-    EXPECT_TRUE(spriteTable[i].exploded);
-    for (const Vec3 o : spriteTable[i].cellOffsets) {
+    EXPECT_TRUE(spriteState.spriteTable[i].exploded);
+    for (const Vec3 o : spriteState.spriteTable[i].cellOffsets) {
       EXPECT_TRUE(std::isfinite(o.x) && std::isfinite(o.y) && std::isfinite(o.z));
     }
   }
-  EXPECT_FALSE(spriteTable[2].exploded);  // a plain quad has no cells
+  EXPECT_FALSE(spriteState.spriteTable[2].exploded);  // a plain quad has no cells
 }
 
 }  // namespace
