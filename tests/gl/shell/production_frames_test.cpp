@@ -20,6 +20,8 @@ struct ReferenceFrame {
   double seconds;
   const char* file;  // frame_NNNNNN.png of the capture, NNNNNN = round(seconds x 60)
 };
+// Each capture starts a second early, so that one-time work of a layer's first frame (a GRAB's
+// snapshot) is not what the reference shows.
 
 constexpr ReferenceFrame kFrames[] = {
     {"planet", 80.0, "frame_004800.png"},
@@ -45,8 +47,8 @@ TEST(ProductionFrames, FinaleScenesMatchTheirReferences) {
     const auto dir = ScratchDir(std::string("frames-") + frame.scene);
     const std::string command = (BinaryDir() / "src/shell/glzeph").string() + " --data " +
                                 (BinaryDir() / "run").string() + " --capture " + dir.string() + " --from " +
-                                std::to_string(frame.seconds) + " --to " + std::to_string(frame.seconds) +
-                                " --size 320x240 > /dev/null 2>&1";
+                                std::to_string(frame.seconds - 1) + " --to " + std::to_string(frame.seconds) +
+                                " --step 60 --size 320x240 > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const auto captured = dir / frame.file;
     const auto reference = SourceDir() / "tests/gl/shell/reference" / (std::string(frame.scene) + ".png");
