@@ -213,7 +213,7 @@ TEST_F(Materials, TheSampleProductionsMaterialsLoad) {
   for (const Material& m : materialTable.materials) {
     const auto texels = Texels(m.texture);
     ASSERT_FALSE(texels.empty()) << m.name;
-    if (m.name == "GRABSCREEN") continue;
+    if (m.name == "GRABSCREEN" || m.name == "REFRACT") continue;  // blank screen-copy canvases
     EXPECT_GE(texels.size(), 64u * 64 * 4) << m.name << " fell back to the placeholder";
     int lit = 0;
     for (size_t i = 0; i < texels.size(); i += 4) lit += texels[i] + texels[i + 1] + texels[i + 2] > 30;
