@@ -490,6 +490,6 @@ void DrawObject(SceneObject& object, const Scene& scene, int32_t time, const Obj
   glBlendFunc(saved.blendSrc, saved.blendDst);
   // The arrays point into this object's vectors, which may move before the next draw.
   UnlockArrays();
-  ++objectsDrawn;
-  polygonsDrawn += object.faceCount;
+  ++renderStatistics.objectsDrawn;
+  renderStatistics.polygonsDrawn += object.faceCount;
 }

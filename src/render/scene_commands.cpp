@@ -19,7 +19,7 @@ bool NameContains(const std::string& name, const std::string& text) {
 // Calls visit for every selected scene.
 template <typename Visit>
 void ForSelectedScenes(const std::string& name, Visit visit) {
-  for (Scene& scene : sceneTable)
+  for (Scene& scene : sceneTables.sceneTable)
     if (SceneSelected(scene, name)) visit(scene);
 }
 
@@ -121,13 +121,14 @@ bool SceneSelected(const Scene& scene, const std::string& name) {
 }
 
 void SceneRender(const std::string& name, int32_t time, int32_t previousTime) {
-  for (size_t i = 0; i < sceneTable.size(); ++i) {
-    if (!SceneSelected(sceneTable[i], name)) continue;
+  for (size_t i = 0; i < sceneTables.sceneTable.size(); ++i) {
+    if (!SceneSelected(sceneTables.sceneTable[i], name)) continue;
     // A terrain's own scene is drawn through the scenes that name the terrain.
-    const bool ownedByTerrain = std::any_of(terrainTable.begin(), terrainTable.end(), [i](const Terrain& terrain) {
+    const auto& terrains = sceneTables.terrainTable;
+    const bool ownedByTerrain = std::any_of(terrains.begin(), terrains.end(), [i](const Terrain& terrain) {
       return terrain.sceneIndex == static_cast<int32_t>(i);
     });
-    if (!ownedByTerrain) RenderScene(sceneTable[i], time, previousTime);
+    if (!ownedByTerrain) RenderScene(sceneTables.sceneTable[i], time, previousTime);
   }
 }
 

@@ -33,7 +33,7 @@ std::vector<DescribedScene> ProductionScenes() {
 
 Scene& LoadDescribed(const DescribedScene& described) {
   const std::vector<uint8_t> bytes = Write3ds(described.scene);
-  Scene& scene = sceneTable.emplace_back();
+  Scene& scene = sceneTables.sceneTable.emplace_back();
   Load3dsSceneFromBytes(bytes.data(), bytes.size(), described.fileName, scene);
   FinishScene(scene);
   return scene;
@@ -51,7 +51,7 @@ GLuint PlainTexture() {
 
 void BM_RenderScene(benchmark::State& state) {
   const std::vector<DescribedScene> described = ProductionScenes();
-  ResetSceneTables();
+  sceneTables = {};
   Scene& scene = LoadDescribed(described.at(static_cast<size_t>(state.range(0))));
   state.SetLabel(scene.name);
   int32_t time = 0;
@@ -80,7 +80,7 @@ const Mode kModes[] = {
 };
 
 void BM_DrawObject(benchmark::State& state) {
-  ResetSceneTables();
+  sceneTables = {};
   std::vector<DescribedScene> described;
   std::string error;
   ParseSceneDescription("scene B.3DS\nsphere Ball 2 64 32\nlight L 0 -10 2 1 1 1\ncamera C 0 -8 0 0 0 0\n",

@@ -27,7 +27,7 @@ void AddTetrahedron(Scene& scene, const std::string& name) {
 }
 
 void BuildScenes() {
-  ResetSceneTables();
+  sceneTables = {};
   for (const char* name : {"OBJ\\PLANET.3DS", "OBJ\\TEMPLE.3DS", "OBJ\\BLOB.3DS", "FIXTURE.3DS"}) {
     Scene& scene = AppendScene(name);
     AddTetrahedron(scene, "Planet");

@@ -139,7 +139,7 @@ void MaterialState::DrawEveryMode() {
       {"blended", [](SceneObject& o) { o.blended = 1; o.blendSrc = GL_SRC_ALPHA; o.blendDst = GL_ONE; }},
   };
   for (const Mode& mode : modes) {
-    ResetSceneTables();
+    sceneTables = {};
     Scene& scene = LoadScene(
         "scene OBJ/STATE.3DS\nsphere Ball 2 16 8\nlight Lamp 0 -10 2 1 1 1\ncamera Cam 0 -14 0 0 0 0\n");
     scene.fogEnabled = 1;
@@ -157,11 +157,11 @@ void MaterialState::DrawEveryMode() {
     glColor4f(0.5f, 0.5f, 0.5f, 0.25f);
     const GLfloat fog[4] = {0.4f, 0.4f, 0.4f, 1};
     glFogfv(GL_FOG_COLOR, fog);
-    objectsDrawn = 0;
+    renderStatistics.objectsDrawn = 0;
     while (glGetError() != GL_NO_ERROR) {
     }
     RenderScene(scene, 12, 11);
-    EXPECT_EQ(objectsDrawn, 1) << mode.name;
+    EXPECT_EQ(renderStatistics.objectsDrawn, 1) << mode.name;
     ExpectStateRestored(mode.name);
   }
 }

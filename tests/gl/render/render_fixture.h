@@ -28,7 +28,7 @@ class RenderFixture : public testing::Test {
     SetDisplaySize(kGlTestWidth, kGlTestHeight);
     SetGlDefaults();
     SetArrayDefaults();
-    ResetSceneTables();
+    sceneTables = {};
     glViewport(0, 0, kGlTestWidth, kGlTestHeight);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -36,7 +36,7 @@ class RenderFixture : public testing::Test {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    objectsDrawn = polygonsDrawn = 0;
+    renderStatistics.objectsDrawn = renderStatistics.polygonsDrawn = 0;
   }
 
   // Loads the one scene of a max3ds description and completes it as the definition parser does.
@@ -45,7 +45,7 @@ class RenderFixture : public testing::Test {
     std::string error;
     EXPECT_TRUE(ParseSceneDescription(description, described, error)) << error;
     const std::vector<uint8_t> bytes = Write3ds(described.at(0).scene);
-    Scene& scene = sceneTable.emplace_back();
+    Scene& scene = sceneTables.sceneTable.emplace_back();
     Load3dsSceneFromBytes(bytes.data(), bytes.size(), name, scene);
     FinishScene(scene);
     return scene;

@@ -16,7 +16,7 @@ namespace {
 class SceneCommands : public testing::Test {
  protected:
   void SetUp() override {
-    ResetSceneTables();
+    sceneTables = {};
     SeedRandom(1);
   }
   static Scene& AddScene(const std::string& name) { return AppendScene(name); }
@@ -42,9 +42,9 @@ TEST_F(SceneCommands, CameraNameMustMatchExactlyAfterUpperCasing) {
 
 TEST_F(SceneCommands, SceneAndLightSelection) {
   for (const char* name : {"CITY.3DS", "CITY2.3DS", "TOWN.3DS"}) AddScene(name);
-  Scene& city = sceneTable[0];
-  Scene& city2 = sceneTable[1];
-  Scene& town = sceneTable[2];
+  Scene& city = sceneTables.sceneTable[0];
+  Scene& city2 = sceneTables.sceneTable[1];
+  Scene& town = sceneTables.sceneTable[2];
   for (Scene* scene : {&city, &city2, &town})
     for (const char* name : {"Omni01", "Omni02", "Spot\xe4"}) {
       scene->lights.push_back({});
@@ -78,7 +78,7 @@ class ParsysCommand : public SceneCommands {
     system.blendSrc = GL_ONE;
     system.blendDst = GL_ONE;
   }
-  ParticleSystem& System() { return sceneTable[0].particleSystems[0]; }
+  ParticleSystem& System() { return sceneTables.sceneTable[0].particleSystems[0]; }
   ParticleSystemArgs Args(int32_t amount) {
     ParticleSystemArgs args;
     args.name = "SPARKS";
