@@ -8,7 +8,6 @@
 #include "base/display_config.h"
 #include "render/object_geometry.h"
 #include "render/statistics.h"
-#include "textures/gl_entry_points.h"
 
 namespace {
 
@@ -20,8 +19,8 @@ const TexCoord* SecondSet(const SceneObject& object) { return object.bumpTexCoor
 bool SinglePassAdd() { return Caps().hasMultitexture && (Caps().hasCombine || Caps().hasEnvAdd); }
 bool SinglePassCombine() { return Caps().hasMultitexture && Caps().hasCombine; }
 
-void ActiveUnit(int unit) { glEntryPoints.activeTexture(GL_TEXTURE0 + unit); }
-void ClientUnit(int unit) { glEntryPoints.clientActiveTexture(GL_TEXTURE0 + unit); }
+void ActiveUnit(int unit) { displayConfig.glEntryPoints.activeTexture(GL_TEXTURE0 + unit); }
+void ClientUnit(int unit) { displayConfig.glEntryPoints.clientActiveTexture(GL_TEXTURE0 + unit); }
 
 void TextureEnv(GLenum name, GLint value) { glTexEnvi(GL_TEXTURE_ENV, name, value); }
 
@@ -36,7 +35,7 @@ bool arraysLocked = false;
 
 void UnlockArrays() {
   if (!arraysLocked) return;
-  glEntryPoints.unlockArrays();
+  displayConfig.glEntryPoints.unlockArrays();
   arraysLocked = false;
 }
 
@@ -45,7 +44,7 @@ void SetArrays(const SceneObject& object, const TexCoord* coords) {
   glVertexPointer(3, GL_FLOAT, 0, object.vertices.data());
   glNormalPointer(GL_FLOAT, 0, object.normals.data());
   if (Caps().hasLockArrays && object.vertexCount > 0) {
-    glEntryPoints.lockArrays(0, object.vertexCount);
+    displayConfig.glEntryPoints.lockArrays(0, object.vertexCount);
     arraysLocked = true;
   }
   glTexCoordPointer(2, GL_FLOAT, 0, coords);

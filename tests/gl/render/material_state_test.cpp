@@ -7,9 +7,9 @@
 
 #include <functional>
 
+#include "base/display_config.h"
 #include "render/render_scene.h"
 #include "render_fixture.h"
-#include "textures/gl_entry_points.h"
 
 namespace {
 
@@ -81,13 +81,13 @@ class MaterialState : public RenderFixture {
       EXPECT_EQ(value[0], GL_TEXTURE0);
       glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE, value);
       EXPECT_EQ(value[0], GL_TEXTURE0);
-      glEntryPoints.activeTexture(GL_TEXTURE1);
-      glEntryPoints.clientActiveTexture(GL_TEXTURE1);
+      displayConfig.glEntryPoints.activeTexture(GL_TEXTURE1);
+      displayConfig.glEntryPoints.clientActiveTexture(GL_TEXTURE1);
       EXPECT_FALSE(enabled(GL_TEXTURE_2D));
       EXPECT_FALSE(enabled(GL_TEXTURE_GEN_S));
       EXPECT_FALSE(enabled(GL_TEXTURE_COORD_ARRAY));
-      glEntryPoints.clientActiveTexture(GL_TEXTURE0);
-      glEntryPoints.activeTexture(GL_TEXTURE0);
+      displayConfig.glEntryPoints.clientActiveTexture(GL_TEXTURE0);
+      displayConfig.glEntryPoints.activeTexture(GL_TEXTURE0);
     }
     EXPECT_TRUE(enabled(GL_TEXTURE_COORD_ARRAY));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
