@@ -30,6 +30,18 @@ struct TextureSettings {
   bool trilinearFilter = false;
 };
 
+// Extension entry points found by the start-up probe (null when missing).
+using LockArraysProc = void (*)(GLint first, GLsizei count);
+using UnlockArraysProc = void (*)();
+using ActiveTextureProc = void (*)(GLenum texture);
+
+struct GlEntryPoints {
+  LockArraysProc lockArrays = nullptr;
+  UnlockArraysProc unlockArrays = nullptr;
+  ActiveTextureProc clientActiveTexture = nullptr;
+  ActiveTextureProc activeTexture = nullptr;
+};
+
 struct DisplayConfig {
   // The window's client area in pixels (the whole screen in game mode); never below 1 x 1.
   int32_t windowWidth = 1;
@@ -38,6 +50,7 @@ struct DisplayConfig {
   // sized from it.
   bool windowMode = true;
   GlCapabilities glCapabilities;
+  GlEntryPoints glEntryPoints;
   TextureSettings textureSettings;
 };
 

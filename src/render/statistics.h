@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
-extern int32_t objectsDrawn;
-extern int32_t polygonsDrawn;
-extern int32_t particleSystemsDrawn;
+struct RenderStatistics {
+  int32_t objectsDrawn = 0;
+  int32_t polygonsDrawn = 0;
+  int32_t particleSystemsDrawn = 0;
+};
+
+extern RenderStatistics renderStatistics;

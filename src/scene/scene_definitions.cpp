@@ -40,7 +40,7 @@ void PrepareBumpMapping(SceneObject& object) {
 
 }  // namespace
 
-Scene* CurrentScene() { return sceneTable.empty() ? nullptr : &sceneTable.back(); }
+Scene* CurrentScene() { return sceneTables.sceneTable.empty() ? nullptr : &sceneTables.sceneTable.back(); }
 
 bool NameMatches(const std::string& name, const std::string& currentName) {
   if (currentName.empty()) return false;
@@ -77,7 +77,7 @@ void FinishScene(Scene& scene) {
 
 void SceneSectionStarted(SceneParserState& state, const std::string& section) {
   if (state.sceneOpen && (section == "3DS" || section == "LODTERRAIN")) {
-    FinishScene(sceneTable.back());
+    FinishScene(sceneTables.sceneTable.back());
     state.sceneOpen = false;
   }
 }
@@ -90,7 +90,7 @@ void ApplySceneEntry(SceneParserState& state, const DefinitionEntry& entry) {
 }
 
 void EndSceneDefinitions(SceneParserState& state) {
-  if (state.sceneOpen) FinishScene(sceneTable.back());
+  if (state.sceneOpen) FinishScene(sceneTables.sceneTable.back());
   state.sceneOpen = false;
 }
 

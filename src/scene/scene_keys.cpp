@@ -33,8 +33,8 @@ void Morph(Scene& scene, const DefinitionEntry& e) {
 }
 
 void SetTerrain(Scene& scene, const std::string& name) {
-  for (size_t i = 0; i < terrainTable.size(); ++i) {
-    if (terrainTable[i].name == name) {
+  for (size_t i = 0; i < sceneTables.terrainTable.size(); ++i) {
+    if (sceneTables.terrainTable[i].name == name) {
       scene.terrainIndex = static_cast<int32_t>(i);
       return;
     }
@@ -46,9 +46,9 @@ void SetTerrain(Scene& scene, const std::string& name) {
 void ApplySceneKey(SceneParserState& state, const DefinitionEntry& e) {
   if (e.key == "SCENENAME") {
     if (e.count < 1) return;
-    sceneTable.emplace_back();
-    Load3dsScene(e.values[0], sceneTable.back());
-    sceneTable.back().name = e.values[0].substr(0, 255);
+    sceneTables.sceneTable.emplace_back();
+    Load3dsScene(e.values[0], sceneTables.sceneTable.back());
+    sceneTables.sceneTable.back().name = e.values[0].substr(0, 255);
     state.sceneOpen = true;
     return;
   }

@@ -81,6 +81,8 @@ struct SceneObject {
   int32_t blendSrc = GL_SRC_ALPHA;
   int32_t blendDst = GL_ONE;
   float refractAmount = 0.0f;
+  float refractShiftU = 0.0f;  // screen-copy shifts of the chromatic passes, set each frame
+  float refractShiftV = 0.0f;
   std::vector<uint32_t> bumpImage;
   int32_t bumpImageWidth = 0;
   int32_t bumpImageHeight = 0;

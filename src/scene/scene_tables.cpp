@@ -1,12 +1,6 @@
 #include "scene/scene_tables.h"
 
-std::vector<Scene> sceneTable;
-std::vector<Terrain> terrainTable;
-
-void ResetSceneTables() {
-  sceneTable.clear();
-  terrainTable.clear();
-}
+SceneTables sceneTables;
 
 void InitScene(Scene& scene, const std::string& name) {
   scene = Scene{};
@@ -20,7 +14,7 @@ int32_t AddSceneObject(Scene& scene, const std::string& name) {
 }
 
 Scene& AppendScene(const std::string& name) {
-  Scene& scene = sceneTable.emplace_back();
+  Scene& scene = sceneTables.sceneTable.emplace_back();
   InitScene(scene, name);
   return scene;
 }

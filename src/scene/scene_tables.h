@@ -7,11 +7,13 @@
 
 #include "scene/scene_records.h"
 
-extern std::vector<Scene> sceneTable;
-extern std::vector<Terrain> terrainTable;
+struct SceneTables {
+  std::vector<Scene> sceneTable;
+  std::vector<Terrain> terrainTable;
+};
 
-// Empties both tables (tests, and a fresh load).
-void ResetSceneTables();
+// Assigning {} empties both tables (tests, and a fresh load).
+extern SceneTables sceneTables;
 
 // Gives a scene its defaults and its name, with no objects, cameras, lights or particle systems.
 void InitScene(Scene& scene, const std::string& name);

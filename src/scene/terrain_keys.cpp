@@ -42,14 +42,14 @@ void AddLandscapeObject(Terrain& terrain, Scene& scene, const DefinitionEntry& e
 
 void ApplyTerrainKey(SceneParserState& state, const DefinitionEntry& e) {
   if (e.key != "PARAM" || e.count < 14) return;
-  Terrain& terrain = terrainTable.emplace_back();
+  Terrain& terrain = sceneTables.terrainTable.emplace_back();
   terrain.name = e.values[0].substr(0, 255);
   terrain.width = StrToInt(e.values[1]);
   terrain.height = StrToInt(e.values[2]);
   terrain.detailLevel = StrToInt(e.values[8]);
   terrain.lodParams = {SceneNumber(e.values[10]), SceneNumber(e.values[11]), SceneNumber(e.values[12])};
   terrain.params.assign(e.values.begin(), e.values.begin() + e.count);
-  Scene& scene = sceneTable.emplace_back();
+  Scene& scene = sceneTables.sceneTable.emplace_back();
   const int file = Names3dsFile(e, 14) ? 14 : Names3dsFile(e, 15) ? 15 : -1;
   if (file >= 0) {
     Load3dsScene(e.values[file], scene);
@@ -58,7 +58,7 @@ void ApplyTerrainKey(SceneParserState& state, const DefinitionEntry& e) {
   } else {
     InitScene(scene, terrain.name);
   }
-  terrain.sceneIndex = static_cast<int32_t>(sceneTable.size()) - 1;
+  terrain.sceneIndex = static_cast<int32_t>(sceneTables.sceneTable.size()) - 1;
   AddLandscapeObject(terrain, scene, e);
   state.sceneOpen = true;
 }

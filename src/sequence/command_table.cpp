@@ -1,6 +1,7 @@
 // The one dispatch table of the timeline's commands, tested in this order.
 #include "sequence/gl_commands.h"
 #include "sequence/player.h"
+#include "sequence/scene_adaptors.h"
 #include "sequence/sprite_adaptors.h"
 
 namespace {
@@ -28,6 +29,15 @@ constexpr CommandEntry kCommands[] = {
     {"GL", "STATE", GlState},
     {"GL", "VIEWPORT", GlViewport},
     {"GL", "GRAB", GlGrab},
+    {"SCENE3D", "RENDER", SceneRenderCommand},
+    {"SCENE3D", "FOG", SceneFogCommand},
+    {"SCENE3D", "CAM", SceneCamCommand},
+    {"SCENE3D", "LIGHT", SceneLightCommand},
+    {"SCENE3D", "PARSYS", SceneParsysCommand},
+    {"SCENE3D", "OBJ", SceneObjCommand},
+    {"SCENE3D", "FUR", SceneFurCommand},
+    {"SCENE3D", "OBJCOPY", SceneObjCopyCommand},
+    {"SCENE3D", "OBJDISTORT", SceneObjDistortCommand},
 };
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "platform/message_box.h"
 #include "platform/screen_saver.h"
 #include "shell/callbacks.h"
-#include "textures/gl_entry_points.h"
 
 namespace {
 
@@ -85,15 +84,17 @@ void OpenDisplay(int width, int height, int colourBits, bool fullScreen, unsigne
 }
 
 void ProbeGlCapabilities() {
-  displayConfig.glCapabilities = GlCapabilities{};
-  glEntryPoints = GlEntryPoints{};
+  GlCapabilities& capabilities = displayConfig.glCapabilities;
+  GlEntryPoints& entryPoints = displayConfig.glEntryPoints;
+  capabilities = GlCapabilities{};
+  entryPoints = GlEntryPoints{};
   if (IsSoftwareRenderer(GlString(GL_VENDOR), GlString(GL_RENDERER))) {
     ShowWarning("This mode is not 3d-hardware-accelerated by your video card.\r"
                 "Please choose another mode in the Settings Screen.", "Warning");
-    displayConfig.glCapabilities.hardwareAccelerated = false;
+    capabilities.hardwareAccelerated = false;
   }
   TextureSettings& settings = displayConfig.textureSettings;
-  if (displayConfig.glCapabilities.hardwareAccelerated) {
+  if (capabilities.hardwareAccelerated) {
     settings.mipmapFilter = settings.trilinearFilter ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
     settings.plainFilter = GL_LINEAR;
   } else {
@@ -102,22 +103,22 @@ void ProbeGlCapabilities() {
   }
   // Mesa hands out an address for any name, so the extension string must agree too.
   if (Supported("GL_EXT_compiled_vertex_array")) {
-    glEntryPoints.lockArrays = reinterpret_cast<LockArraysProc>(GetGlProcAddress("glLockArraysEXT"));
-    glEntryPoints.unlockArrays = reinterpret_cast<UnlockArraysProc>(GetGlProcAddress("glUnlockArraysEXT"));
+    entryPoints.lockArrays = reinterpret_cast<LockArraysProc>(GetGlProcAddress("glLockArraysEXT"));
+    entryPoints.unlockArrays = reinterpret_cast<UnlockArraysProc>(GetGlProcAddress("glUnlockArraysEXT"));
   }
-  displayConfig.glCapabilities.hasLockArrays = glEntryPoints.lockArrays && glEntryPoints.unlockArrays;
+  capabilities.hasLockArrays = entryPoints.lockArrays && entryPoints.unlockArrays;
   if (Supported("GL_ARB_multitexture")) {
-    glEntryPoints.clientActiveTexture =
+    entryPoints.clientActiveTexture =
         reinterpret_cast<ActiveTextureProc>(GetGlProcAddress("glClientActiveTextureARB"));
-    glEntryPoints.activeTexture = reinterpret_cast<ActiveTextureProc>(GetGlProcAddress("glActiveTextureARB"));
+    entryPoints.activeTexture = reinterpret_cast<ActiveTextureProc>(GetGlProcAddress("glActiveTextureARB"));
   }
-  displayConfig.glCapabilities.hasMultitexture = glEntryPoints.clientActiveTexture && glEntryPoints.activeTexture;
-  displayConfig.glCapabilities.hasCombine = Supported("GL_EXT_texture_env_combine") || Supported("GL_ARB_texture_env_combine");
-  displayConfig.glCapabilities.hasEnvAdd = Supported("GL_EXT_texture_env_add") || Supported("GL_ARB_texture_env_add");
-  displayConfig.glCapabilities.hasSeparateSpecular = Supported("GL_EXT_separate_specular_color");
+  capabilities.hasMultitexture = entryPoints.clientActiveTexture && entryPoints.activeTexture;
+  capabilities.hasCombine = Supported("GL_EXT_texture_env_combine") || Supported("GL_ARB_texture_env_combine");
+  capabilities.hasEnvAdd = Supported("GL_EXT_texture_env_add") || Supported("GL_ARB_texture_env_add");
+  capabilities.hasSeparateSpecular = Supported("GL_EXT_separate_specular_color");
   const bool hasCompression = Supported("GL_ARB_texture_compression");
   settings.edgeClampAvailable = Supported("GL_EXT_texture_edge_clamp") || Supported("GL_SGI_texture_edge_clamp");
-  displayConfig.glCapabilities.hasDot3 = Supported("GL_EXT_texture_env_dot3") || Supported("GL_ARB_texture_env_dot3");
+  capabilities.hasDot3 = Supported("GL_EXT_texture_env_dot3") || Supported("GL_ARB_texture_env_dot3");
   if (settings.compressionRequested && !hasCompression)
     ShowWarning("Texture Compression is not supported by your video card.\r"
                 "Please disable it in the Settings Screen.", "Warning");

@@ -45,14 +45,14 @@ void DrawOverlay() {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
   OverlayLine(0.29f, "time" + Number(shell.musicPositionMs) + "/" + Number(shell.musicLengthMs));
-  OverlayLine(0.25f, "scenes" + Number(static_cast<int32_t>(sceneTable.size())));
+  OverlayLine(0.25f, "scenes" + Number(static_cast<int32_t>(sceneTables.sceneTable.size())));
   OverlayLine(0.21f, "maxtexsize" + Number(displayConfig.textureSettings.maxTextureSize));
-  OverlayLine(0.17f, "objpolys" + Number(polygonsDrawn));
-  polygonsDrawn = 0;
-  OverlayLine(0.13f, "parsys" + Number(particleSystemsDrawn));
-  particleSystemsDrawn = 0;
-  OverlayLine(0.09f, "objs" + Number(objectsDrawn));
-  objectsDrawn = 0;
+  OverlayLine(0.17f, "objpolys" + Number(renderStatistics.polygonsDrawn));
+  renderStatistics.polygonsDrawn = 0;
+  OverlayLine(0.13f, "parsys" + Number(renderStatistics.particleSystemsDrawn));
+  renderStatistics.particleSystemsDrawn = 0;
+  OverlayLine(0.09f, "objs" + Number(renderStatistics.objectsDrawn));
+  renderStatistics.objectsDrawn = 0;
   const int32_t startMs = MsFromFrame(sequence.startFrame);
   OverlayLine(0.01f, "avfps" + FrameRateText(shell.framesDrawn, shell.musicPositionMs - startMs));
   ++shell.fpsFrameCount;

@@ -4,8 +4,7 @@
 
 #include "textures/generator_internal.h"
 
-Canvas canvas;
-uint32_t randomState = 0;
+GeneratorState generatorState;
 
 namespace {
 
@@ -19,24 +18,24 @@ int32_t PowerOfTwoAtMost(int32_t size) {
 }  // namespace
 
 void BeginCanvas(int32_t width, int32_t height) {
-  canvas.width = PowerOfTwoAtMost(width);
-  canvas.height = PowerOfTwoAtMost(height);
-  canvas.maskX = canvas.width - 1;
-  canvas.maskY = canvas.height - 1;
+  generatorState.canvas.width = PowerOfTwoAtMost(width);
+  generatorState.canvas.height = PowerOfTwoAtMost(height);
+  generatorState.canvas.maskX = generatorState.canvas.width - 1;
+  generatorState.canvas.maskY = generatorState.canvas.height - 1;
   const size_t bytes = generator::PixelCount() * 3;
-  for (int layer = 0; layer < kCanvasLayers; ++layer) canvas.layers[layer].assign(bytes, 0);
-  for (auto& section : canvas.program.sections) section.count = 0;
+  for (int layer = 0; layer < kCanvasLayers; ++layer) generatorState.canvas.layers[layer].assign(bytes, 0);
+  for (auto& section : generatorState.canvas.program.sections) section.count = 0;
 }
 
 void EndCanvas() {
-  for (auto& layer : canvas.layers) CanvasLayer().swap(layer);
-  canvas.width = canvas.height = 0;
-  canvas.maskX = canvas.maskY = 0;
+  for (auto& layer : generatorState.canvas.layers) CanvasLayer().swap(layer);
+  generatorState.canvas.width = generatorState.canvas.height = 0;
+  generatorState.canvas.maskX = generatorState.canvas.maskY = 0;
 }
 
 uint32_t NextRandom() {
-  randomState *= generator::kRandomMultiplier;
-  return randomState >> 16;
+  generatorState.randomState *= generator::kRandomMultiplier;
+  return generatorState.randomState >> 16;
 }
 
 Rgb CosineInterpolate(Rgb c00, Rgb c10, Rgb c01, Rgb c11, float fx, float fy) {
@@ -71,8 +70,8 @@ Rgb SampleLayer(int layer, float x, float y) {
 namespace generator {
 
 Rgb SampleCorners(int layer, int32_t ix, int32_t iy, float fx, float fy) {
-  ix &= canvas.maskX;
-  iy &= canvas.maskY;
+  ix &= generatorState.canvas.maskX;
+  iy &= generatorState.canvas.maskY;
   return CosineInterpolate(GetPixel(layer, ix, iy), GetPixel(layer, ix + 1, iy), GetPixel(layer, ix, iy + 1),
                            GetPixel(layer, ix + 1, iy + 1), fx, fy);
 }
@@ -173,11 +172,11 @@ void HsvToRgb(Hsv hsv, float& r, float& g, float& b) {
 namespace generator {
 
 void CopyLayer(int from, int to) {
-  if (from != to) canvas.layers[to] = canvas.layers[from];
+  if (from != to) generatorState.canvas.layers[to] = generatorState.canvas.layers[from];
 }
 
 void FillLayer(int layer, Rgb colour) {
-  uint8_t* p = canvas.layers[layer].data();
+  uint8_t* p = generatorState.canvas.layers[layer].data();
   for (size_t i = 0, n = PixelCount(); i < n; ++i, p += 3) {
     p[0] = colour.r;
     p[1] = colour.g;

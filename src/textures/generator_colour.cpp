@@ -11,8 +11,8 @@ namespace generator {
 namespace {
 
 void HsvAdjust(int s, int d, const float* p, bool scale) {
-  const uint8_t* src = canvas.layers[s].data();
-  uint8_t* dst = canvas.layers[d].data();
+  const uint8_t* src = generatorState.canvas.layers[s].data();
+  uint8_t* dst = generatorState.canvas.layers[d].data();
   for (size_t i = 0, n = PixelCount(); i < n; ++i, src += 3, dst += 3) {
     Hsv hsv = RgbToHsv(src[0], src[1], src[2]);
     if (scale)
@@ -32,7 +32,7 @@ void HsvAdjust(int s, int d, const float* p, bool scale) {
 // equalizing spreads over the whole range.
 void LevelsByHistogram(int s, int d, bool stretch) {
   const size_t count = PixelCount();
-  const uint8_t* src = canvas.layers[s].data();
+  const uint8_t* src = generatorState.canvas.layers[s].data();
   std::array<std::array<uint8_t, 256>, 3> table;
   for (int c = 0; c < 3; ++c) {
     std::array<uint32_t, 256> hist{};
@@ -47,7 +47,7 @@ void LevelsByHistogram(int s, int d, bool stretch) {
       table[c][v] = ClampInt(RoundHalfEven(acc));
     }
   }
-  uint8_t* dst = canvas.layers[d].data();
+  uint8_t* dst = generatorState.canvas.layers[d].data();
   for (size_t i = 0; i < count * 3; ++i) dst[i] = table[i % 3][src[i]];
 }
 
@@ -62,8 +62,8 @@ uint8_t RotateByte(uint8_t v, int32_t n) {
 void ColourOp(int32_t op, int s, int d, const float* p) {
   if (op == kOpHsvScale || op == kOpHsvShift) return HsvAdjust(s, d, p, op == kOpHsvScale);
   if (op == kOpEqualize || op == kOpStretchLevels) return LevelsByHistogram(s, d, op == kOpStretchLevels);
-  const uint8_t* src = canvas.layers[s].data();
-  uint8_t* dst = canvas.layers[d].data();
+  const uint8_t* src = generatorState.canvas.layers[s].data();
+  uint8_t* dst = generatorState.canvas.layers[d].data();
   const int32_t offset[3] = {TruncToInt(p[2]), TruncToInt(p[3]), TruncToInt(p[4])};
   const int32_t bits = TruncToInt(p[2]);
   for (size_t i = 0, n = PixelCount() * 3; i < n; ++i) {

@@ -69,7 +69,8 @@ void ReduceCounts(double na, double nb, int64_t& ra, int64_t& rb) {
 // squaring.
 uint64_t MixDrawPeriod(uint32_t seed) {
   static_assert(kMaxCanvasSize <= 2048, "the step-count reduction assumes periods of at most 2^28");
-  const int bits = 18 + std::countr_zero(static_cast<uint32_t>(std::max(canvas.width, canvas.height)));
+  const int bits = 18 + std::countr_zero(static_cast<uint32_t>(
+                            std::max(generatorState.canvas.width, generatorState.canvas.height)));
   const int k = bits - std::countr_zero(seed);
   const uint64_t mask = (uint64_t{1} << k) - 1;
   uint64_t order = 1;
@@ -104,7 +105,8 @@ template <typename Step>
 void RunMixSteps(int64_t count, uint64_t drawPeriod, int drawsPerStep, Step step) {
   const int64_t period = static_cast<int64_t>(drawPeriod / drawsPerStep);
   if (count > period) {
-    randomState = SkipDraws(randomState, static_cast<uint64_t>(count - period) * drawsPerStep);
+    generatorState.randomState =
+        SkipDraws(generatorState.randomState, static_cast<uint64_t>(count - period) * drawsPerStep);
     count = period;
   }
   for (int64_t i = 0; i < count; ++i) step();
@@ -115,15 +117,15 @@ void RunMixSteps(int64_t count, uint64_t drawPeriod, int drawsPerStep, Step step
 void CombineLayers(int32_t op, int a, int b, int d, float ka, float kb) {
   // Multiply's factor; the other operations ignore it.
   const float f = ka * kb / 255.0f;
-  const uint8_t* pa = canvas.layers[a].data();
-  const uint8_t* pb = canvas.layers[b].data();
-  uint8_t* pd = canvas.layers[d].data();
+  const uint8_t* pa = generatorState.canvas.layers[a].data();
+  const uint8_t* pb = generatorState.canvas.layers[b].data();
+  uint8_t* pd = generatorState.canvas.layers[d].data();
   for (size_t i = 0, n = PixelCount() * 3; i < n; ++i) pd[i] = CombineChannel(op, pa[i], pb[i], ka, kb, f);
 }
 
 void RandomMix(int a, int b, int d, float fa, float fb) {
   FillLayer(kScratchLayer, {127, 127, 127});
-  randomState = kMixSeed;
+  generatorState.randomState = kMixSeed;
   const double area = static_cast<double>(PixelCount());
   int64_t na, nb;
   ReduceCounts(StepCount(area * (1.5 * fa)), StepCount(area * (1.5 * fb)), na, nb);

@@ -84,12 +84,12 @@ void HorizontalBlur(int d, int32_t r) {
   // Radius -1 would divide by zero: it acts as 0, a copy. Below -1 the sum has no terms: black.
   if (r == -1) r = 0;
   if (r < 0) return FillLayer(d, {});
-  const int32_t w = canvas.width;
+  const int32_t w = generatorState.canvas.width;
   const uint64_t length = uint64_t{static_cast<uint32_t>(r)} + 1, turns = length / w;
   const uint64_t divisor = length * length;  // at most 2^62
   const int32_t part = static_cast<int32_t>(length % w);
   std::vector<uint32_t> rowPrefix(w + 1), runPrefix(w + 1);  // at most 255 w and 255 w^2
-  for (int32_t y = 0; y < canvas.height; ++y)
+  for (int32_t y = 0; y < generatorState.canvas.height; ++y)
     for (int c = 0; c < 3; ++c) {
       const uint8_t* row = Pixel(kScratchLayer, 0, y) + c;
       for (int32_t x = 0; x < w; ++x) rowPrefix[x + 1] = rowPrefix[x] + row[3 * x];
@@ -107,7 +107,7 @@ void HorizontalBlur(int d, int32_t r) {
 }
 
 void EdgeFold(int d, int32_t r) {
-  const int32_t w = canvas.width, h = canvas.height;
+  const int32_t w = generatorState.canvas.width, h = generatorState.canvas.height;
   const double a = w / 2 - static_cast<double>(r), a2 = a * a;
   const double den = static_cast<double>(h / 2) * (w / 2) - a2;
   const double k = den == 0.0 ? 75000.0 : 0.75 / den;
@@ -133,8 +133,8 @@ void FilterOp(int32_t op, int s, int d, const float* p) {
   CopyLayer(s, kScratchLayer);
   if (op == kOpHorizontalBlur) return HorizontalBlur(d, TruncToInt(p[2]));
   if (op == kOpEdgeFold) return EdgeFold(d, TruncToInt(p[2]));
-  for (int32_t y = 0; y < canvas.height; ++y)
-    for (int32_t x = 0; x < canvas.width; ++x) {
+  for (int32_t y = 0; y < generatorState.canvas.height; ++y)
+    for (int32_t x = 0; x < generatorState.canvas.width; ++x) {
       uint8_t* out = Pixel(d, x, y);
       for (int c = 0; c < 3; ++c) out[c] = BlockFilter(op, Neighbourhood(x, y, c));
     }

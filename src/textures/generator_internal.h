@@ -15,8 +15,9 @@ namespace generator {
 constexpr uint32_t kRandomMultiplier = 22695477u;
 
 inline uint8_t* Pixel(int layer, int32_t x, int32_t y) {
-  const size_t index = static_cast<size_t>(y & canvas.maskY) * canvas.width + (x & canvas.maskX);
-  return canvas.layers[layer].data() + index * 3;
+  const size_t index = static_cast<size_t>(y & generatorState.canvas.maskY) * generatorState.canvas.width +
+                       (x & generatorState.canvas.maskX);
+  return generatorState.canvas.layers[layer].data() + index * 3;
 }
 
 inline Rgb GetPixel(int layer, int32_t x, int32_t y) {
@@ -31,7 +32,9 @@ inline void PutPixel(int layer, int32_t x, int32_t y, Rgb c) {
   p[2] = c.b;
 }
 
-inline size_t PixelCount() { return static_cast<size_t>(canvas.width) * canvas.height; }
+inline size_t PixelCount() {
+  return static_cast<size_t>(generatorState.canvas.width) * generatorState.canvas.height;
+}
 
 // Truncation toward zero that saturates instead of overflowing; NaN gives 0. Parameters come from
 // untrusted program files, so every float-to-int conversion goes through here.

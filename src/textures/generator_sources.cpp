@@ -16,7 +16,8 @@ void InterpolateGrid(int layer, int32_t step) {
   const float inv = 1.0f / static_cast<float>(step);
   // A step beyond the canvas writes the pixels of a block again and again, wrapped, and only the
   // last write stays: only the block's last width columns and last height rows need drawing.
-  const int32_t firstI = std::max(step - canvas.width, 0), firstJ = std::max(step - canvas.height, 0);
+  const int32_t firstI = std::max(step - generatorState.canvas.width, 0),
+                firstJ = std::max(step - generatorState.canvas.height, 0);
   // Every block uses the same fractions: their cosine weights once, not once per pixel.
   auto weights = [&](int32_t first) {
     std::vector<float> w(static_cast<size_t>(step - first));
@@ -24,8 +25,8 @@ void InterpolateGrid(int layer, int32_t step) {
     return w;
   };
   const std::vector<float> wx = weights(firstI), wy = weights(firstJ);
-  for (int32_t y = 0; y < canvas.height; y += step)
-    for (int32_t x = 0; x < canvas.width; x += step) {
+  for (int32_t y = 0; y < generatorState.canvas.height; y += step)
+    for (int32_t x = 0; x < generatorState.canvas.width; x += step) {
       const Rgb c00 = GetPixel(layer, x, y), c10 = GetPixel(layer, x + step, y);
       const Rgb c01 = GetPixel(layer, x, y + step), c11 = GetPixel(layer, x + step, y + step);
       for (int32_t j = firstJ; j < step; ++j)
@@ -38,10 +39,10 @@ void InterpolateGrid(int layer, int32_t step) {
 
 void Noise(int layer, int32_t step, int32_t seed, int32_t range, bool colour) {
   FillLayer(layer, {});
-  if (seed != 0) randomState = static_cast<uint32_t>(seed);
+  if (seed != 0) generatorState.randomState = static_cast<uint32_t>(seed);
   if (step < 1) step = 1;  // a step of 0 or less would never reach the end of a row
-  for (int32_t y = 0; y < canvas.height; y += step)
-    for (int32_t x = 0; x < canvas.width; x += step) {
+  for (int32_t y = 0; y < generatorState.canvas.height; y += step)
+    for (int32_t x = 0; x < generatorState.canvas.width; x += step) {
       Rgb c;
       c.r = NoiseValue(range);
       c.g = colour ? NoiseValue(range) : c.r;
@@ -53,9 +54,9 @@ void Noise(int layer, int32_t step, int32_t seed, int32_t range, bool colour) {
 
 void SinePlasma(int layer, float fx, float fy, float amp) {
   const double gain = amp * 0.00390625;
-  for (int32_t y = 0; y < canvas.height; ++y) {
+  for (int32_t y = 0; y < generatorState.canvas.height; ++y) {
     const double a = 127.0 + 63.5 * std::sin(y * static_cast<double>(fy));
-    for (int32_t x = 0; x < canvas.width; ++x) {
+    for (int32_t x = 0; x < generatorState.canvas.width; ++x) {
       const uint8_t v = LowByte(TruncToInt((63.5 * std::sin(x * static_cast<double>(fx)) + a) * gain));
       PutPixel(layer, x, y, {v, v, v});
     }
@@ -65,22 +66,23 @@ void SinePlasma(int layer, float fx, float fy, float amp) {
 void FractalNoise(int layer, int32_t step, int32_t seed, int32_t amp, int32_t persistence, int32_t octaves,
                   bool colour) {
   Noise(layer, step, seed, 1, colour);
-  uint8_t* target = canvas.layers[layer].data();
+  uint8_t* target = generatorState.canvas.layers[layer].data();
   for (int32_t octave = 1; octave < octaves; ++octave) {
     amp = static_cast<int32_t>((static_cast<uint32_t>(amp) * static_cast<uint32_t>(persistence)) >> 8);
     if (amp <= 0) break;
     step >>= 1;
     if (step <= 0) break;
     Noise(kScratchLayer, step, 0, amp, colour);
-    const uint8_t* add = canvas.layers[kScratchLayer].data();
+    const uint8_t* add = generatorState.canvas.layers[kScratchLayer].data();
     for (size_t i = 0, n = PixelCount() * 3; i < n; ++i) target[i] = ClampInt(target[i] + add[i]);
   }
 }
 
 void RadialGradient(int layer, float k) {
-  const float hw = static_cast<float>(canvas.width / 2), hh = static_cast<float>(canvas.height / 2);
-  for (int32_t y = 0; y < canvas.height; ++y)
-    for (int32_t x = 0; x < canvas.width; ++x) {
+  const float hw = static_cast<float>(generatorState.canvas.width / 2),
+              hh = static_cast<float>(generatorState.canvas.height / 2);
+  for (int32_t y = 0; y < generatorState.canvas.height; ++y)
+    for (int32_t x = 0; x < generatorState.canvas.width; ++x) {
       const float dx = (static_cast<float>(x) - hw) / hw, dy = (static_cast<float>(y) - hh) / hh;
       const uint8_t v = Clamp255(255.0 - k * static_cast<double>(FastSqrt(dx * dx + dy * dy)));
       PutPixel(layer, x, y, {v, v, v});
@@ -97,10 +99,10 @@ void Checkerboard(int layer, int32_t cw, int32_t ch, Rgb first, Rgb second) {
     current = a;
     std::swap(a, b);
   };
-  const bool flip = (canvas.width / cw) % 2 == 0 && canvas.width % cw != 0;
-  for (int32_t y = 0; y < canvas.height; ++y) {
+  const bool flip = (generatorState.canvas.width / cw) % 2 == 0 && generatorState.canvas.width % cw != 0;
+  for (int32_t y = 0; y < generatorState.canvas.height; ++y) {
     if (y % ch == 0) swap();
-    for (int32_t x = 0; x < canvas.width; ++x) {
+    for (int32_t x = 0; x < generatorState.canvas.width; ++x) {
       if (x % cw == 0) swap();
       PutPixel(layer, x, y, current);
     }
@@ -110,7 +112,7 @@ void Checkerboard(int layer, int32_t cw, int32_t ch, Rgb first, Rgb second) {
 
 void Blobs(int layer, int32_t seed, int32_t count, bool colour) {
   constexpr int kMaxBlobs = 16;
-  randomState = static_cast<uint32_t>(seed);
+  generatorState.randomState = static_cast<uint32_t>(seed);
   count = std::clamp(count, 0, kMaxBlobs);
   struct Blob {
     int32_t x, y;
@@ -119,15 +121,17 @@ void Blobs(int layer, int32_t seed, int32_t count, bool colour) {
   auto strength = [] { return 150.0 * (0.1 + 0.00392156862745 * (NextRandom() & 0xFF)); };
   for (int32_t i = 0; i < count; ++i) {
     Blob& blob = blobs[i];
-    blob.x = static_cast<int32_t>((NextRandom() * static_cast<uint32_t>(canvas.width)) >> 8) & canvas.maskX;
-    blob.y = static_cast<int32_t>((NextRandom() * static_cast<uint32_t>(canvas.height)) >> 8) & canvas.maskY;
+    blob.x = static_cast<int32_t>((NextRandom() * static_cast<uint32_t>(generatorState.canvas.width)) >> 8) &
+             generatorState.canvas.maskX;
+    blob.y = static_cast<int32_t>((NextRandom() * static_cast<uint32_t>(generatorState.canvas.height)) >> 8) &
+             generatorState.canvas.maskY;
     blob.strength[0] = strength();
     blob.strength[1] = colour ? strength() : blob.strength[0];
     blob.strength[2] = colour ? strength() : blob.strength[0];
   }
-  const double scale = 1.0 / (0.333333 * canvas.width * canvas.height);
-  for (int32_t y = 0; y < canvas.height; ++y)
-    for (int32_t x = 0; x < canvas.width; ++x) {
+  const double scale = 1.0 / (0.333333 * generatorState.canvas.width * generatorState.canvas.height);
+  for (int32_t y = 0; y < generatorState.canvas.height; ++y)
+    for (int32_t x = 0; x < generatorState.canvas.width; ++x) {
       double sum[3] = {0, 0, 0};
       for (int32_t i = 0; i < count; ++i) {
         const double dx = x - blobs[i].x, dy = y - blobs[i].y;
@@ -151,12 +155,12 @@ int EscapeCount(float cx, float cy) {
 }
 
 void Mandelbrot(int layer, float xmin, float ymin, float xmax, float ymax) {
-  const float dx = (xmax - xmin) / static_cast<float>(canvas.width);
-  const float dy = (ymax - ymin) / static_cast<float>(canvas.height);
+  const float dx = (xmax - xmin) / static_cast<float>(generatorState.canvas.width);
+  const float dy = (ymax - ymin) / static_cast<float>(generatorState.canvas.height);
   float cy = ymin;
-  for (int32_t y = 0; y < canvas.height; ++y, cy += dy) {
+  for (int32_t y = 0; y < generatorState.canvas.height; ++y, cy += dy) {
     float cx = xmin;
-    for (int32_t x = 0; x < canvas.width; ++x, cx += dx) {
+    for (int32_t x = 0; x < generatorState.canvas.width; ++x, cx += dx) {
       const uint8_t n = static_cast<uint8_t>(EscapeCount(cx, cy));
       PutPixel(layer, x, y, {n, static_cast<uint8_t>(255 - n), static_cast<uint8_t>(255 - n)});
     }
@@ -164,13 +168,13 @@ void Mandelbrot(int layer, float xmin, float ymin, float xmax, float ymax) {
 }
 
 void CellularRule(int layer, int32_t seed, int32_t rule) {
-  randomState = static_cast<uint32_t>(seed);
+  generatorState.randomState = static_cast<uint32_t>(seed);
   FillLayer(layer, {});
   const Rgb white{255, 255, 255};
-  for (int32_t x = 0; x < canvas.width; ++x)
+  for (int32_t x = 0; x < generatorState.canvas.width; ++x)
     if ((NextRandom() >> 10) == 0) PutPixel(layer, x, 0, white);
-  for (int32_t y = 1; y < canvas.height; ++y)
-    for (int32_t x = 0; x < canvas.width; ++x) {
+  for (int32_t y = 1; y < generatorState.canvas.height; ++y)
+    for (int32_t x = 0; x < generatorState.canvas.width; ++x) {
       const int pattern = (Pixel(layer, x - 1, y - 1)[0] != 0) + 2 * (Pixel(layer, x, y - 1)[0] != 0) +
                           4 * (Pixel(layer, x + 1, y - 1)[0] != 0);
       if ((static_cast<uint32_t>(rule) >> pattern) & 1u) PutPixel(layer, x, y, white);

@@ -12,8 +12,8 @@ namespace {
 
 template <typename SourceAt>
 void Resample(int d, SourceAt sourceAt) {
-  for (int32_t y = 0; y < canvas.height; ++y)
-    for (int32_t x = 0; x < canvas.width; ++x) PutPixel(d, x, y, sourceAt(x, y));
+  for (int32_t y = 0; y < generatorState.canvas.height; ++y)
+    for (int32_t x = 0; x < generatorState.canvas.width; ++x) PutPixel(d, x, y, sourceAt(x, y));
 }
 
 // Builds layer 5 pixel by pixel from the source, then copies it to the destination.
@@ -24,7 +24,7 @@ void ThroughScratch(int d, SourceAt sourceAt) {
 }
 
 void Twirl(int d, float angle, float radius) {
-  const int32_t w = canvas.width, h = canvas.height;
+  const int32_t w = generatorState.canvas.width, h = generatorState.canvas.height;
   const double k = 1.0 / (std::sqrt(2.0 * w * h) * radius);
   Resample(d, [&](int32_t x, int32_t y) {
     const float dx = static_cast<float>(x - w / 2), dy = static_cast<float>(y - h / 2);
@@ -40,7 +40,7 @@ void Twirl(int d, float angle, float radius) {
 }
 
 void Jitter(int s, int d, int32_t seed, int32_t bits) {
-  randomState = static_cast<uint32_t>(seed);
+  generatorState.randomState = static_cast<uint32_t>(seed);
   // Shifts outside 0 to 31 are undefined; 0 to 16 bits covers every meaningful jitter.
   const int shift = 16 - (bits < 0 ? 0 : bits > 16 ? 16 : bits);
   ThroughScratch(d, [&](int32_t x, int32_t y) {
@@ -53,7 +53,7 @@ void Jitter(int s, int d, int32_t seed, int32_t bits) {
 // Mirror step: 0 top-left -> top-right (left-right), 1 top-right -> bottom-right (top-bottom),
 // 2 bottom-right -> bottom-left (left-right), 3 bottom-left -> top-left (top-bottom).
 void MirrorQuarter(int d, int step) {
-  const int32_t w = canvas.width, h = canvas.height, hw = w / 2, hh = h / 2;
+  const int32_t w = generatorState.canvas.width, h = generatorState.canvas.height, hw = w / 2, hh = h / 2;
   const int32_t x0 = (step == 1 || step == 2) ? hw : 0, y0 = step >= 2 ? hh : 0;
   for (int32_t y = y0; y < y0 + hh; ++y)
     for (int32_t x = x0; x < x0 + hw; ++x) {
@@ -67,7 +67,7 @@ void MirrorQuarter(int d, int step) {
 void Kaleidoscope(int s, int d, int32_t quadrant) {
   if (quadrant < 1 || quadrant > 4) return;
   const int q = quadrant - 1;
-  const int32_t hw = canvas.width / 2, hh = canvas.height / 2;
+  const int32_t hw = generatorState.canvas.width / 2, hh = generatorState.canvas.height / 2;
   const int32_t ox = hw * (q % 2), oy = hh * (q / 2);
   if (s != d)
     for (int32_t y = oy; y < oy + hh; ++y)
@@ -79,7 +79,7 @@ void Kaleidoscope(int s, int d, int32_t quadrant) {
 }
 
 void Tunnel(int d, float k) {
-  const int32_t w = canvas.width, h = canvas.height;
+  const int32_t w = generatorState.canvas.width, h = generatorState.canvas.height;
   const double scale = w / 6.2831853072;
   // Single-precision coordinates, as in SampleLayer: a u of -7.99999999997 in double is -8 in
   // float, which reads the texel of column -8 instead of a blend from column -7.
@@ -91,7 +91,8 @@ void Tunnel(int d, float k) {
       const double inv = 1.0 / dx, a = std::atan(dy * inv);
       u = static_cast<float>(inv <= 0 ? scale * a : scale * a + w / 2);
       v = static_cast<float>(std::fabs(std::cos(a) * k * inv));
-      const int32_t iu = TruncToInt(u) & canvas.maskX, iv = TruncToInt(v) & canvas.maskY;
+      const int32_t iu = TruncToInt(u) & generatorState.canvas.maskX,
+                    iv = TruncToInt(v) & generatorState.canvas.maskY;
       c00 = GetPixel(kScratchLayer, iu, iv), c10 = GetPixel(kScratchLayer, iu + 1, iv);
       c01 = GetPixel(kScratchLayer, iu, iv + 1), c11 = GetPixel(kScratchLayer, iu + 1, iv + 1);
     }
@@ -143,7 +144,7 @@ void WarpOp(int32_t op, const float* p) {
     case kOpShift: {
       const int32_t dx = TruncToInt(p[2]), dy = TruncToInt(p[3]);
       ThroughScratch(d, [&](int32_t x, int32_t y) {
-        return GetPixel(s, x + (dx & canvas.maskX), y + (dy & canvas.maskY));
+        return GetPixel(s, x + (dx & generatorState.canvas.maskX), y + (dy & generatorState.canvas.maskY));
       });
       break;
     }
@@ -154,11 +155,11 @@ void WarpOp(int32_t op, const float* p) {
       CopyLayer(s, kScratchLayer), Tunnel(d, p[2]);
       break;
     default: {  // kOpLogPolar
-      const double k = 2 * kPi / canvas.height;
+      const double k = 2 * kPi / generatorState.canvas.height;
       ThroughScratch(d, [&](int32_t x, int32_t y) {
         const double r = std::exp(y * k), a = x * k;
-        return SampleLayer(s, static_cast<float>(std::cos(a) * r + canvas.width / 2),
-                           static_cast<float>(std::sin(a) * r + canvas.height / 2));
+        return SampleLayer(s, static_cast<float>(std::cos(a) * r + generatorState.canvas.width / 2),
+                           static_cast<float>(std::sin(a) * r + generatorState.canvas.height / 2));
       });
       break;
     }

@@ -54,10 +54,11 @@ TextureOptions ReadOptions(const DefinitionEntry& entry) {
                       {"NORMAL", displayConfig.textureSettings.plainFilter},
                       {"NEAREST", GL_NEAREST}},
                      displayConfig.textureSettings.plainFilter);
-  o.wrap = Keyword(
-      entry, 5,
-      {{"REPEAT", GL_REPEAT}, {"CLAMP", displayConfig.textureSettings.edgeClampAvailable ? GL_CLAMP_TO_EDGE : GL_CLAMP}},
-      GL_REPEAT);
+  o.wrap =
+      Keyword(entry, 5,
+              {{"REPEAT", GL_REPEAT},
+               {"CLAMP", displayConfig.textureSettings.edgeClampAvailable ? GL_CLAMP_TO_EDGE : GL_CLAMP}},
+              GL_REPEAT);
   const double opacity = StrToFloat(entry.values[6]);
   o.alpha = static_cast<uint8_t>(std::clamp(RoundHalfEven(255.0 * opacity), 0, 255));
   o.invert = StrToFloat(entry.values[7]) != 0.0;
@@ -69,7 +70,8 @@ GLuint ProgramTexture(const std::string& program, int32_t size, const TextureOpt
   BeginCanvas(size, size);
   LoadTextureProgram(program);
   RunTextureProgram();
-  const GLuint texture = CreateCanvasTexture(canvas.layers[kResultLayer].data(), canvas.width, canvas.height,
+  const GLuint texture = CreateCanvasTexture(generatorState.canvas.layers[kResultLayer].data(),
+                                             generatorState.canvas.width, generatorState.canvas.height,
                                              o.format, o.filter, o.wrap, o.alpha, true, o.invert, o.compress);
   EndCanvas();
   return texture;
@@ -85,7 +87,8 @@ GLuint BlankTexture(const std::string& sizeWord, const TextureOptions& o) {
     height = width;
   }
   BeginCanvas(width, height);
-  const GLuint texture = CreateCanvasTexture(canvas.layers[kResultLayer].data(), canvas.width, canvas.height,
+  const GLuint texture = CreateCanvasTexture(generatorState.canvas.layers[kResultLayer].data(),
+                                             generatorState.canvas.width, generatorState.canvas.height,
                                              o.format, o.filter, o.wrap, o.alpha, true, o.invert, o.compress);
   EndCanvas();
   return texture;

@@ -40,9 +40,14 @@ struct Canvas {
   TextureProgram program;
 };
 
-extern Canvas canvas;
-// Kept across operations, programs and canvases; only some operations reseed it.
-extern uint32_t randomState;
+// Everything the generator keeps. Assigning {} gives the state of program start.
+struct GeneratorState {
+  Canvas canvas;
+  // Kept across operations, programs and canvases; only some operations reseed it.
+  uint32_t randomState = 0;
+};
+
+extern GeneratorState generatorState;
 
 struct Rgb {
   uint8_t r = 0, g = 0, b = 0;

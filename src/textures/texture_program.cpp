@@ -63,7 +63,7 @@ void ExecuteSourceOp(int32_t opcode, const float* p) {
 }  // namespace
 
 void ExecuteTextureOp(int32_t opcode, const float* params) {
-  if (!IsTextureOpcode(opcode) || canvas.width == 0) return;
+  if (!IsTextureOpcode(opcode) || generatorState.canvas.width == 0) return;
   if (!LayersValid(opcode, params)) return;
   const int a = TruncToInt(params[0]), b = TruncToInt(params[1]);
   if (opcode <= kOpCellularRule)
@@ -116,7 +116,7 @@ std::vector<uint8_t> SerializeTextureProgram(const TextureProgram& program) {
 
 void RunTextureProgram() {
   // A copy, so an operation can never see the program change under it.
-  const TextureProgram program = canvas.program;
+  const TextureProgram program = generatorState.canvas.program;
   for (const auto& section : program.sections) {
     const int32_t count = std::clamp<int32_t>(section.count, 0, kMaxProgramOps);
     for (int32_t j = 0; j < count; ++j) ExecuteTextureOp(section.opcodes[j], section.params[j].data());

@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (Is3ds(name)) {
-    Load3dsScene(name, sceneTable.emplace_back());
+    Load3dsScene(name, sceneTables.sceneTable.emplace_back());
   } else {
     // Materials make textures, so a (hidden) GL window must exist first.
     glutInit(&argc, argv);
@@ -98,8 +98,8 @@ int main(int argc, char** argv) {
     std::printf("%zu materials\n", materialTable.materials.size());
     LoadSceneDefinitions(name);
   }
-  for (size_t i = 0; i < sceneTable.size(); ++i) PrintScene(i, sceneTable[i]);
-  for (const Terrain& t : terrainTable) {
+  for (size_t i = 0; i < sceneTables.sceneTable.size(); ++i) PrintScene(i, sceneTables.sceneTable[i]);
+  for (const Terrain& t : sceneTables.terrainTable) {
     std::printf("terrain \"%s\": %dx%d, scene %d\n", t.name.c_str(), t.width, t.height, t.sceneIndex);
   }
   return 0;

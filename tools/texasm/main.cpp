@@ -89,14 +89,16 @@ int Preview(int argc, char** argv) {
   }
   TextureProgram program;
   if (!LoadProgram(argv[2], program)) return 1;
-  randomState = state;
+  generatorState.randomState = state;
   BeginCanvas(size, size);
-  canvas.program = program;
+  generatorState.canvas.program = program;
   RunTextureProgram();
-  PngImage png{canvas.width, canvas.height, 3, canvas.layers[layer]};
+  PngImage png{generatorState.canvas.width, generatorState.canvas.height, 3,
+               generatorState.canvas.layers[layer]};
   std::string error;
   if (!WritePng(argv[3], png, error)) return std::fprintf(stderr, "texasm: %s\n", error.c_str()), 1;
-  std::printf("%s: layer %d, %dx%d\n", argv[3], layer, canvas.width, canvas.height);
+  std::printf("%s: layer %d, %dx%d\n", argv[3], layer, generatorState.canvas.width,
+              generatorState.canvas.height);
   EndCanvas();
   return 0;
 }

@@ -13,7 +13,7 @@ constexpr int kEdge = 512;
 // A generated picture (plasma, noise and blobs) as RGB bytes.
 const std::vector<uint8_t>& Picture() {
   static const std::vector<uint8_t> rgb = [] {
-    randomState = 1;
+    generatorState.randomState = 1;
     BeginCanvas(kEdge, kEdge);
     const float plasma[kOpParams] = {0, 0.03f, 0.05f, 256};
     const float noise[kOpParams] = {1, 16, 99, 256, 1};
@@ -21,7 +21,7 @@ const std::vector<uint8_t>& Picture() {
     ExecuteTextureOp(1, plasma);
     ExecuteTextureOp(0, noise);
     ExecuteTextureOp(10, blend);
-    std::vector<uint8_t> out = canvas.layers[kResultLayer];
+    std::vector<uint8_t> out = generatorState.canvas.layers[kResultLayer];
     EndCanvas();
     return out;
   }();

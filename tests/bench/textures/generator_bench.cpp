@@ -67,7 +67,7 @@ const OpCase kCases[] = {
 void BM_GeneratorOp(benchmark::State& state) {
   const OpCase& c = kCases[state.range(0)];
   state.SetLabel(c.name);
-  randomState = 1;
+  generatorState.randomState = 1;
   BeginCanvas(256, 256);
   const float noise0[kOpParams] = {0, 16, 11, 256, 1}, noise2[kOpParams] = {2, 4, 12, 256, 1};
   ExecuteTextureOp(0, noise0);
@@ -85,7 +85,7 @@ BENCHMARK(BM_GeneratorOp)->DenseRange(0, sizeof kCases / sizeof kCases[0] - 1)->
 // each should take about the same time from the second value on.
 void BM_WideParameter(benchmark::State& state, int opcode, float value) {
   const int edge = static_cast<int>(state.range(0));
-  randomState = 1;
+  generatorState.randomState = 1;
   BeginCanvas(edge, edge);
   const float noise0[kOpParams] = {0, 16, 11, 256, 1}, noise2[kOpParams] = {2, 4, 12, 256, 1};
   ExecuteTextureOp(kOpNoise, noise0);
@@ -154,12 +154,12 @@ BENCHMARK_CAPTURE(BM_WideParameter, Noise_step2e9, kOpNoise, 2e9f)
 void BM_HorizontalBlurTermByTerm(benchmark::State& state) {
   const int edge = static_cast<int>(state.range(0));
   const int64_t r = state.range(1);
-  randomState = 1;
+  generatorState.randomState = 1;
   BeginCanvas(edge, edge);
   const float noise[kOpParams] = {0, 16, 11, 256, 1};
   ExecuteTextureOp(kOpNoise, noise);
-  const CanvasLayer& s = canvas.layers[0];
-  CanvasLayer& d = canvas.layers[1];
+  const CanvasLayer& s = generatorState.canvas.layers[0];
+  CanvasLayer& d = generatorState.canvas.layers[1];
   for (auto _ : state) {
     for (int y = 0; y < edge; ++y)
       for (int x = 0; x < edge; ++x)

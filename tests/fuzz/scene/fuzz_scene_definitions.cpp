@@ -40,7 +40,7 @@ bool NeedsDisplay(const DefinitionEntry& entry) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Prepare();
-  ResetSceneTables();
+  sceneTables = {};
   ClearMaterials();
   AddMaterial("STONE", false, 1);
   AddMaterial("GLASS", true, 2);

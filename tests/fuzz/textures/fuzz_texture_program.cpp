@@ -14,9 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The short file itself is a program without operations.
   if (ParseTextureProgram(data + 1, size - 1).sections[0].count != 0 && size - 1 < kTextureProgramSize)
     __builtin_trap();
-  randomState = 12345;
+  generatorState.randomState = 12345;
   BeginCanvas(edge, edge);
-  canvas.program = ParseTextureProgram(bytes.data(), bytes.size());
+  generatorState.canvas.program = ParseTextureProgram(bytes.data(), bytes.size());
   RunTextureProgram();
   EndCanvas();
   return 0;

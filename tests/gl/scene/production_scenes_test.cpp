@@ -21,13 +21,13 @@ TEST(ProductionScenes, EverySceneLoadsWithItsContent) {
   CloseAllArchives();
   AllocateLoadBuffer();
   ClearMaterials();
-  ResetSceneTables();
+  sceneTables = {};
   LoadMaterialDefinitions("SCR\\SCRIPT_PELKIN.INI");
   LoadSceneDefinitions("SCR\\SCRIPT_PELKIN.INI");
   ReleaseLoadBuffer();
   std::filesystem::current_path(previous);
-  ASSERT_GE(sceneTable.size(), 3u);
-  for (const Scene& scene : sceneTable) {
+  ASSERT_GE(sceneTables.sceneTable.size(), 3u);
+  for (const Scene& scene : sceneTables.sceneTable) {
     SCOPED_TRACE(scene.name);
     EXPECT_FALSE(scene.objects.empty());
     EXPECT_FALSE(scene.lights.empty());

@@ -27,7 +27,7 @@ class SceneDefinitions : public testing::Test {
     std::filesystem::create_directories(dir_ / "obj");
     AllocateLoadBuffer();
     ClearMaterials();
-    ResetSceneTables();
+    sceneTables = {};
     AddMaterial("STONE", false, 11);
     AddMaterial("GLASS", true, 12);
     AddMaterial("SPARK", false, 13);
@@ -78,8 +78,8 @@ TEST_F(SceneDefinitions, ObjectKeysMatchBySubstring) {
   WriteScene("a.3ds", {"Box01", "BigBox", "SmallBox2", "Sphere"});
   Load("[3DS]\nSCENENAME=OBJ\\A.3DS\n[OBJS]\nSHADOW=1\nCURRENTOBJ=BOX\nSHADOW=1\n"
        "CURRENTOBJ=NOTHING\nSHADOW=0\n");
-  ASSERT_EQ(sceneTable.size(), 1u);
-  const Scene& scene = sceneTable[0];
+  ASSERT_EQ(sceneTables.sceneTable.size(), 1u);
+  const Scene& scene = sceneTables.sceneTable[0];
   EXPECT_EQ(scene.name, "OBJ\\A.3DS");
   for (const char* name : {"Box01", "BigBox", "SmallBox2"}) {
     EXPECT_EQ(Object(scene, name).castsShadow, 1) << name;
@@ -94,8 +94,8 @@ TEST_F(SceneDefinitions, SceneKeys) {
   WriteScene("a.3ds", {"A"});
   Load("[3DS]\nSCENENAME=OBJ\\A.3DS\nAMBIENT=0.1,0.2,0.3\nAMBIENT=0.9,0.9\nSHADOW=1\nADDSHADOW=2\n"
        "SHADOWSTRENGTH=0.25\nFOG=0.1,0.2,0.3,0.4,5,60\n");
-  ASSERT_EQ(sceneTable.size(), 1u);
-  const Scene& scene = sceneTable[0];
+  ASSERT_EQ(sceneTables.sceneTable.size(), 1u);
+  const Scene& scene = sceneTables.sceneTable[0];
   EXPECT_EQ(scene.ambient, (std::array<float, 3>{0.1f, 0.2f, 0.3f}));  // two values: ignored
   EXPECT_EQ(scene.lightingEnabled, 1);
   EXPECT_EQ(scene.shadows, 1);
@@ -105,7 +105,7 @@ TEST_F(SceneDefinitions, SceneKeys) {
   EXPECT_EQ(scene.fogDensity, 0.4f);
   EXPECT_EQ(scene.fogEnd, 60.0f);
   Load("[3DS]\nSCENENAME=OBJ\\A.3DS\nAMBIENT\n");
-  EXPECT_EQ(sceneTable.back().lightingEnabled, 0);
+  EXPECT_EQ(sceneTables.sceneTable.back().lightingEnabled, 0);
 }
 
 TEST_F(SceneDefinitions, MaterialKeysAndTheirOrder) {
@@ -116,7 +116,7 @@ TEST_F(SceneDefinitions, MaterialKeysAndTheirOrder) {
        "CURRENTOBJ=C\nTEXTUREMAP=MISSING\nCOPY=2,0.5\nBLENDFUNC=ONE,ONEM\nSURFACE=1,2,3,4,5,6,7,8,9,10\n"
        "CURRENTOBJ=D\nREFRACTMAP=STONE,0.3\nGLOSSMAP=GLASS,REPLACE\nENVMAP=STONE,LINEAR,1,2,3,4,5,6\n"
        "FURMAP=SPARK,2.5,0.2,0.5,30,6,0,-6\nSILHOUETTE=3,1\nFLEX=BBOX,0,0,0,0,0,0,0,0,0\n");
-  const Scene& scene = sceneTable[0];
+  const Scene& scene = sceneTables.sceneTable[0];
   const SceneObject& a = Object(scene, "A");  // TOON after TEXTUREMAP: toon wins
   EXPECT_EQ(a.toonOn, 1);
   EXPECT_EQ(a.textureMapOn, 0);
@@ -166,7 +166,7 @@ TEST_F(SceneDefinitions, LightKeysAndPulsePhases) {
               {"Sun", {}, {1, 1, 1}}});
   Load("[3DS]\nSCENENAME=OBJ\\L.3DS\n[LIGHTS]\nCURRENTLIGHT=LAMP\nPULSATE=2,0.5,1\nSIZE=3\n"
        "TEXTUREMAP=FLARE,STONE\nCURRENTLIGHT=SUN\nPULSATE=1,0.5,1\nPULSATE=1,0.5,1\n");
-  const auto& lights = sceneTable[0].lights;
+  const auto& lights = sceneTables.sceneTable[0].lights;
   EXPECT_EQ(lights[0].pulsePhase, 0.5f);
   EXPECT_EQ(lights[1].pulsePhase, 1.0f);
   EXPECT_EQ(lights[2].pulsePhase, 1.5f);
@@ -185,7 +185,7 @@ TEST_F(SceneDefinitions, ParticleSystemsFollowMatchingLights) {
   Load("[3DS]\nSCENENAME=OBJ\\P.3DS\n"
        "PARSYS=FIRE,SPARK,?,0.5,?,9,9,9,0,0.1,0,0,-0.01,0,10,30,10,0.5,0.2,0.05,1,0\n"
        "PARSYS=SMOKE,NOSUCH,0.3,0.3,0.3,7,8,9,0,0,0,0,0,0,5,20,0,1,0,0,0,1\n");
-  const auto& systems = sceneTable[0].particleSystems;
+  const auto& systems = sceneTables.sceneTable[0].particleSystems;
   ASSERT_EQ(systems.size(), 3u);
   EXPECT_EQ(systems[0].name, "Fire1");
   EXPECT_EQ(systems[0].emitter, (Vec3{1, 2, 3}));
@@ -219,14 +219,14 @@ TEST_F(SceneDefinitions, ScenesFinishAtSectionChangesAndEndOfFile) {
   Load("[OBJS]\nCURRENTOBJ=A\nSHADOW=1\n[3DS]\nSHADOW=1\nSCENENAME=OBJ\\A.3DS\n"
        "SCENENAME=OBJ\\B.3DS\n[OBJS]\nCURRENTOBJ=B\nSHADOW=1\n[3DS]\nSCENENAME=OBJ\\A.3DS\n"
        "[OBJS]\nCURRENTOBJ=A\nSHADOW=1\n");
-  ASSERT_EQ(sceneTable.size(), 3u);
-  EXPECT_EQ(sceneTable[0].objects[0].drawn, 0);
-  EXPECT_EQ(sceneTable[0].objects[0].castsShadow, 0);
-  EXPECT_EQ(sceneTable[0].shadows, 0);
-  EXPECT_EQ(sceneTable[1].objects[0].drawn, 1);
-  EXPECT_GT(sceneTable[1].objects[0].edgeCount, 0);
-  EXPECT_EQ(sceneTable[2].objects[0].drawn, 1);
-  EXPECT_GT(sceneTable[2].objects[0].edgeCount, 0);
+  ASSERT_EQ(sceneTables.sceneTable.size(), 3u);
+  EXPECT_EQ(sceneTables.sceneTable[0].objects[0].drawn, 0);
+  EXPECT_EQ(sceneTables.sceneTable[0].objects[0].castsShadow, 0);
+  EXPECT_EQ(sceneTables.sceneTable[0].shadows, 0);
+  EXPECT_EQ(sceneTables.sceneTable[1].objects[0].drawn, 1);
+  EXPECT_GT(sceneTables.sceneTable[1].objects[0].edgeCount, 0);
+  EXPECT_EQ(sceneTables.sceneTable[2].objects[0].drawn, 1);
+  EXPECT_GT(sceneTables.sceneTable[2].objects[0].edgeCount, 0);
 }
 
 TEST_F(SceneDefinitions, MorphVertexEffectsAndBumpFrames) {
@@ -235,13 +235,13 @@ TEST_F(SceneDefinitions, MorphVertexEffectsAndBumpFrames) {
   WriteScene("v.3ds", {"V"});
   Load("[3DS]\nSCENENAME=OBJ\\M.3DS\nMORPH=8,2,1,1\n[3DS]\nSCENENAME=OBJ\\V.3DS\n[OBJS]\n"
        "CURRENTOBJ=V\nVERTEXFX=30\nVERTEXFX=30\nBUMPMAP=STONE,GLASS\n");
-  const SceneObject& morph = sceneTable[0].objects[0];
-  EXPECT_EQ(sceneTable[0].objects.size(), 1u);
+  const SceneObject& morph = sceneTables.sceneTable[0].objects[0];
+  EXPECT_EQ(sceneTables.sceneTable[0].objects.size(), 1u);
   EXPECT_EQ(morph.vertexFrameCount, 3);
   EXPECT_EQ(morph.morphFrameTime, 8);
   // The second key shape, moved into its own frame by its pivot (it sits at x = 4), x doubled.
   EXPECT_EQ(morph.vertexFrames[1][0].x, 2 * (4.0f - 0.5f - 4.0f));
-  const SceneObject& v = sceneTable[1].objects[0];
+  const SceneObject& v = sceneTables.sceneTable[1].objects[0];
   EXPECT_EQ(v.vertexFrameCount, 50);  // the rest refused
   EXPECT_EQ(v.normalFrames.size(), 50u);
   EXPECT_EQ(v.bumpTexture2, 12u);
@@ -255,20 +255,20 @@ TEST_F(SceneDefinitions, TerrainDeclaresSceneAndIsNamedByOthers) {
   Load("[LODTERRAIN]\nPARAM=HILLS,64,64,3,0.5,0.6,0.2,0,1,GRASS,1,2,3,2,REPLACE\n"
        "PARAM=VALLEY,64,64,3,0.5,0.6,0.2,0,1,GRASS,1,2,3,2,MODULATE,OBJ\\TREES.3DS\n"
        "[3DS]\nSCENENAME=OBJ\\A.3DS\nLODTERRAIN=VALLEY\n");
-  ASSERT_EQ(terrainTable.size(), 2u);
-  ASSERT_EQ(sceneTable.size(), 3u);
-  EXPECT_EQ(sceneTable[2].terrainIndex, 1);
-  const Scene& hills = sceneTable[terrainTable[0].sceneIndex];
+  ASSERT_EQ(sceneTables.terrainTable.size(), 2u);
+  ASSERT_EQ(sceneTables.sceneTable.size(), 3u);
+  EXPECT_EQ(sceneTables.sceneTable[2].terrainIndex, 1);
+  const Scene& hills = sceneTables.sceneTable[sceneTables.terrainTable[0].sceneIndex];
   EXPECT_EQ(hills.name, "HILLS");
   ASSERT_EQ(hills.objects.size(), 1u);
   EXPECT_EQ(hills.objects[0].textureEnv, GL_REPLACE);
-  EXPECT_EQ(terrainTable[0].lodParams, (std::array<float, 3>{1, 2, 3}));
-  const Scene& valley = sceneTable[terrainTable[1].sceneIndex];
+  EXPECT_EQ(sceneTables.terrainTable[0].lodParams, (std::array<float, 3>{1, 2, 3}));
+  const Scene& valley = sceneTables.sceneTable[sceneTables.terrainTable[1].sceneIndex];
   ASSERT_EQ(valley.objects.size(), 2u);  // the file's object, then the landscape
   EXPECT_EQ(valley.objects[0].name, "Tree");
   EXPECT_EQ(valley.objects[0].positionTrack.count, 1);
   EXPECT_EQ(valley.objects[0].worldToLocal, IdentityMatrix());
-  EXPECT_EQ(terrainTable[1].objectIndex, 1);
+  EXPECT_EQ(sceneTables.terrainTable[1].objectIndex, 1);
   EXPECT_EQ(valley.objects[1].vertexCount, 0);
   EXPECT_EQ(valley.objects[1].vertices.size(), 7500u);
 }
@@ -288,7 +288,7 @@ TEST_F(SceneDefinitions, ScreenSizedTextureMapRescalesCoordinates) {
   displayConfig.windowMode = true;
   displayConfig.textureSettings.maxTextureSize = 1024;
   Load("[3DS]\nSCENENAME=OBJ\\A.3DS\n[OBJS]\nCURRENTOBJ=A\nTEXTUREMAP=STONE,REPLACE,1,0.5\n");
-  const SceneObject& a = sceneTable[0].objects[0];
+  const SceneObject& a = sceneTables.sceneTable[0].objects[0];
   const float width = static_cast<float>(glutGet(GLUT_WINDOW_WIDTH));
   const float height = static_cast<float>(glutGet(GLUT_WINDOW_HEIGHT));
   // The box's third corner has (u, v) = (1, -1) after loading.

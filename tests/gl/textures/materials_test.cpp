@@ -98,12 +98,12 @@ TEST_F(Materials, ProgramSourceRunsTheProgramAtTheGivenSize) {
   EXPECT_EQ(minFilter, GL_LINEAR_MIPMAP_LINEAR);
 
   BeginCanvas(64, 64);
-  canvas.program = PlasmaProgram();
+  generatorState.canvas.program = PlasmaProgram();
   RunTextureProgram();
   const auto texels = Texels(wood.texture);
   for (size_t i = 0; i < 64 * 64; i += 97) {
-    EXPECT_EQ(texels[i * 4 + 0], canvas.layers[kResultLayer][i * 3 + 0]) << i;
-    EXPECT_EQ(texels[i * 4 + 1], canvas.layers[kResultLayer][i * 3 + 1]) << i;
+    EXPECT_EQ(texels[i * 4 + 0], generatorState.canvas.layers[kResultLayer][i * 3 + 0]) << i;
+    EXPECT_EQ(texels[i * 4 + 1], generatorState.canvas.layers[kResultLayer][i * 3 + 1]) << i;
     EXPECT_EQ(texels[i * 4 + 3], 255);
   }
   EndCanvas();
@@ -213,7 +213,7 @@ TEST_F(Materials, TheSampleProductionsMaterialsLoad) {
   for (const Material& m : materialTable.materials) {
     const auto texels = Texels(m.texture);
     ASSERT_FALSE(texels.empty()) << m.name;
-    if (m.name == "GRABSCREEN") continue;
+    if (m.name == "GRABSCREEN" || m.name == "REFRACT") continue;  // blank screen-copy canvases
     EXPECT_GE(texels.size(), 64u * 64 * 4) << m.name << " fell back to the placeholder";
     int lit = 0;
     for (size_t i = 0; i < texels.size(); i += 4) lit += texels[i] + texels[i + 1] + texels[i + 2] > 30;

@@ -44,10 +44,10 @@ class UnreadableMesh : public testing::Test {
     std::filesystem::current_path(ScratchDir("unreadable-mesh"));
     AllocateLoadBuffer();
     ClearMaterials();
-    ResetSceneTables();
+    sceneTables = {};
   }
   void TearDown() override {
-    ResetSceneTables();
+    sceneTables = {};
     ReleaseLoadBuffer();
     std::filesystem::current_path(previous_);
   }
@@ -81,8 +81,8 @@ TEST_F(UnreadableMesh, IsNamedAndParticleColourFallsBackToWhite) {
             std::string::npos)
       << errors;
   EXPECT_EQ(errors.find("DUST"), std::string::npos) << errors;
-  ASSERT_EQ(sceneTable.size(), 1u);
-  const auto& systems = sceneTable[0].particleSystems;
+  ASSERT_EQ(sceneTables.sceneTable.size(), 1u);
+  const auto& systems = sceneTables.sceneTable[0].particleSystems;
   ASSERT_EQ(systems.size(), 2u);
   EXPECT_EQ(systems[0].color, (std::array<float, 3>{1.0f, 0.5f, 1.0f}));
   EXPECT_EQ(systems[1].color, (std::array<float, 3>{0.25f, 0.5f, 0.75f}));
@@ -95,6 +95,6 @@ TEST_F(UnreadableMesh, MissingFileIsNamed) {
   EXPECT_NE(errors.find("Mesh file \"NOWHERE.3DS\" cannot be read: the file is missing or empty"),
             std::string::npos)
       << errors;
-  ASSERT_EQ(sceneTable.size(), 1u);
-  EXPECT_TRUE(sceneTable[0].objects.empty());
+  ASSERT_EQ(sceneTables.sceneTable.size(), 1u);
+  EXPECT_TRUE(sceneTables.sceneTable[0].objects.empty());
 }

@@ -15,12 +15,14 @@ void Op(int opcode, std::initializer_list<float> values) {
 }
 
 Rgb At(int layer, int x, int y) {
-  const uint8_t* p = canvas.layers[layer].data() + (static_cast<size_t>(y) * canvas.width + x) * 3;
+  const uint8_t* p = generatorState.canvas.layers[layer].data() +
+                     (static_cast<size_t>(y) * generatorState.canvas.width + x) * 3;
   return {p[0], p[1], p[2]};
 }
 
 void Set(int layer, int x, int y, Rgb c) {
-  uint8_t* p = canvas.layers[layer].data() + (static_cast<size_t>(y) * canvas.width + x) * 3;
+  uint8_t* p = generatorState.canvas.layers[layer].data() +
+               (static_cast<size_t>(y) * generatorState.canvas.width + x) * 3;
   p[0] = c.r, p[1] = c.g, p[2] = c.b;
 }
 
@@ -37,19 +39,19 @@ uint32_t Lcg(uint32_t& state) {
 
 uint64_t Checksum(int layer) {
   uint64_t hash = 1469598103934665603ull;
-  for (uint8_t byte : canvas.layers[layer]) hash = (hash ^ byte) * 1099511628211ull;
+  for (uint8_t byte : generatorState.canvas.layers[layer]) hash = (hash ^ byte) * 1099511628211ull;
   return hash;
 }
 
 }  // namespace
 
 TEST(GeneratorPrimitives, NextRandomIsTheMultiplicativeRecurrence) {
-  randomState = 1;
+  generatorState.randomState = 1;
   EXPECT_EQ(NextRandom(), 346u);
-  EXPECT_EQ(randomState, 22695477u);
-  randomState = 0;
+  EXPECT_EQ(generatorState.randomState, 22695477u);
+  generatorState.randomState = 0;
   EXPECT_EQ(NextRandom(), 0u);
-  EXPECT_EQ(randomState, 0u);
+  EXPECT_EQ(generatorState.randomState, 0u);
 }
 
 TEST(GeneratorPrimitives, FastSqrtAndIntegerSqrt) {
@@ -117,11 +119,11 @@ TEST(GeneratorCanvas, SizesAreLimitedToPowersOfTwo) {
   } cases[] = {{256, 128, 256, 128}, {300, 100, 256, 64}, {0, -5, 1, 1}, {100000, 3, 2048, 2}};
   for (const auto& c : cases) {
     BeginCanvas(c.w, c.h);
-    EXPECT_EQ(canvas.width, c.ew);
-    EXPECT_EQ(canvas.height, c.eh);
-    EXPECT_EQ(canvas.maskX, c.ew - 1);
+    EXPECT_EQ(generatorState.canvas.width, c.ew);
+    EXPECT_EQ(generatorState.canvas.height, c.eh);
+    EXPECT_EQ(generatorState.canvas.maskX, c.ew - 1);
     for (int layer = 0; layer < kCanvasLayers; ++layer)
-      EXPECT_EQ(canvas.layers[layer].size(), size_t(c.ew) * c.eh * 3);
+      EXPECT_EQ(generatorState.canvas.layers[layer].size(), size_t(c.ew) * c.eh * 3);
   }
 }
 
@@ -135,7 +137,7 @@ TEST(GeneratorSources, NoiseDrawsOneValuePerGridPointInRowOrder) {
       ASSERT_EQ(At(1, x, y), (Rgb{r, g, b})) << x << "," << y;
     }
   EXPECT_EQ(At(1, 0, 0).r, 346 & 255);
-  EXPECT_EQ(randomState, state);
+  EXPECT_EQ(generatorState.randomState, state);
 }
 
 TEST(GeneratorSources, NoiseInterpolatesBetweenGridPointsAndKeepsRandomState) {
@@ -145,7 +147,7 @@ TEST(GeneratorSources, NoiseInterpolatesBetweenGridPointsAndKeepsRandomState) {
   uint8_t grid[2][2];
   for (auto& row : grid)
     for (auto& v : row) v = Lcg(state) & 15;
-  EXPECT_EQ(randomState, state);
+  EXPECT_EQ(generatorState.randomState, state);
   EXPECT_EQ(At(0, 4, 0), Grey(grid[0][1]));
   EXPECT_EQ(At(0, 2, 0), CosineInterpolate(Grey(grid[0][0]), Grey(grid[0][1]), Grey(grid[1][0]),
                                            Grey(grid[1][1]), 0.5f, 0));
@@ -153,25 +155,25 @@ TEST(GeneratorSources, NoiseInterpolatesBetweenGridPointsAndKeepsRandomState) {
   // Range 1 stores nothing but draws the same numbers; seed 0 continues the sequence.
   Op(0, {2, 4, 0, 1, 1});
   for (int i = 0; i < 12; ++i) Lcg(state);
-  EXPECT_EQ(randomState, state);
-  for (uint8_t byte : canvas.layers[2]) ASSERT_EQ(byte, 0);
+  EXPECT_EQ(generatorState.randomState, state);
+  for (uint8_t byte : generatorState.canvas.layers[2]) ASSERT_EQ(byte, 0);
 }
 
 TEST(GeneratorSources, FractalNoiseAddsHalvedStepOctaves) {
   BeginCanvas(16, 16);
   Op(2, {0, 8, 3, 128, 128, 3, 0});  // amp 128 -> 64 -> 32, steps 4 and 2
   BeginCanvas(16, 16);
-  uint32_t afterFractal = randomState;
+  uint32_t afterFractal = generatorState.randomState;
   // Rebuild it from single noise passes: base pass of range 1, then octaves into layer 1 and 2.
   BeginCanvas(16, 16);
   Op(0, {0, 8, 3, 1, 0});
   Op(0, {1, 4, 0, 64, 0});
   Op(0, {2, 2, 0, 32, 0});
-  EXPECT_EQ(randomState, afterFractal);
+  EXPECT_EQ(generatorState.randomState, afterFractal);
   Op(10, {1, 2, 3, 1, 1});
-  const auto expected = canvas.layers[3];
+  const auto expected = generatorState.canvas.layers[3];
   Op(2, {0, 8, 3, 128, 128, 3, 0});
-  EXPECT_EQ(canvas.layers[0], expected);
+  EXPECT_EQ(generatorState.canvas.layers[0], expected);
 }
 
 TEST(GeneratorSources, StepsAndCellSizesAreUsedAsTheyCome) {
@@ -181,7 +183,7 @@ TEST(GeneratorSources, StepsAndCellSizesAreUsedAsTheyCome) {
   Op(kOpNoise, {0, 6, 21, 256, 0});
   uint32_t state = 21;
   const Rgb value = Grey(Lcg(state) & 255), black = Grey(0);
-  EXPECT_EQ(randomState, state);
+  EXPECT_EQ(generatorState.randomState, state);
   const int last[4] = {4, 5, 2, 3};
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x)
@@ -198,7 +200,7 @@ TEST(GeneratorSources, StepsAndCellSizesAreUsedAsTheyCome) {
   for (const auto& c : cells) {
     Op(kOpCheckerboard, {1, c.cw, c.ch, 10, 20, 30, 200, 100, 50});
     Op(kOpCheckerboard, {2, c.likeCw, c.likeCh, 10, 20, 30, 200, 100, 50});
-    EXPECT_EQ(canvas.layers[1], canvas.layers[2]) << c.cw << " x " << c.ch;
+    EXPECT_EQ(generatorState.canvas.layers[1], generatorState.canvas.layers[2]) << c.cw << " x " << c.ch;
   }
   Op(kOpCheckerboard, {1, -3, 1, 10, 20, 30, 200, 100, 50});  // 8 div 3 is even and leaves 2: flip
   EXPECT_EQ(At(1, 0, 0), (Rgb{200, 100, 50}));
@@ -215,7 +217,7 @@ TEST(GeneratorSources, PatternsFromTheirFormulas) {
   for (int y = 0; y < 8; ++y) EXPECT_EQ(At(1, 5, y), y % 2 == 0 ? second : first);
 
   Op(3, {2, 0});
-  for (uint8_t byte : canvas.layers[2]) ASSERT_EQ(byte, 255);
+  for (uint8_t byte : generatorState.canvas.layers[2]) ASSERT_EQ(byte, 255);
   Op(3, {2, 100});  // corner (0, 0): dx = dy = -1, FastSqrt(2) = 1.5
   EXPECT_EQ(At(2, 0, 0), Grey(105));
   EXPECT_EQ(At(2, 4, 4), Grey(255));
@@ -306,28 +308,28 @@ TEST(GeneratorCombine, RandomMixReseedsAndCopiesBothSources) {
   BeginCanvas(16, 16);
   Fill(0, Grey(10));
   Fill(1, Grey(20));
-  randomState = 99;
+  generatorState.randomState = 99;
   Op(12, {0, 1, 2, 0.5f, 0.5f});
   int counts[256] = {};
-  for (uint8_t byte : canvas.layers[2]) ++counts[byte];
+  for (uint8_t byte : generatorState.canvas.layers[2]) ++counts[byte];
   EXPECT_GT(counts[10], 0);
   EXPECT_GT(counts[20], 0);
   EXPECT_EQ(counts[10] + counts[20] + counts[127], 16 * 16 * 3);
-  const auto first = canvas.layers[2];
+  const auto first = generatorState.canvas.layers[2];
   Op(12, {0, 1, 3, 0.5f, 0.5f});
-  EXPECT_EQ(canvas.layers[3], first);  // reseeded: the same picture again
+  EXPECT_EQ(generatorState.canvas.layers[3], first);  // reseeded: the same picture again
 }
 
 TEST(GeneratorCombine, RandomMixMatchesItsStepsForLongRuns) {
   // The steps one by one, as listed; the operation takes shortcuts through long runs.
   auto stepByStep = [](int a, int b, float fa, float fb) {
     auto copy = [](int from, uint32_t x, uint32_t y) {
-      x &= canvas.maskX, y &= canvas.maskY;
+      x &= generatorState.canvas.maskX, y &= generatorState.canvas.maskY;
       Set(5, x, y, At(from, x, y));
     };
     Fill(5, Grey(127));
-    randomState = 0x2B49C6A;
-    const double area = double(canvas.width) * canvas.height;
+    generatorState.randomState = 0x2B49C6A;
+    const double area = double(generatorState.canvas.width) * generatorState.canvas.height;
     const int64_t na = std::llrint(std::fmax(area * (1.5 * fa), 0));
     const int64_t nb = std::llrint(std::fmax(area * (1.5 * fb), 0));
     for (int64_t stepsA = 0, stepsB = 0; stepsA < na || stepsB < nb;) {
@@ -352,25 +354,25 @@ TEST(GeneratorCombine, RandomMixMatchesItsStepsForLongRuns) {
     BeginCanvas(c.w, c.h);
     Op(kOpNoise, {0, 1, 3, 256, 1});
     Op(kOpNoise, {1, 1, 4, 256, 1});
-    const auto a = canvas.layers[0], b = canvas.layers[1];
+    const auto a = generatorState.canvas.layers[0], b = generatorState.canvas.layers[1];
     Op(kOpRandomMix, {float(c.a), 1, 2, c.fa, c.fb});
-    const auto mixed = canvas.layers[2];
-    const uint32_t state = randomState;
-    canvas.layers[0] = a, canvas.layers[1] = b;
+    const auto mixed = generatorState.canvas.layers[2];
+    const uint32_t state = generatorState.randomState;
+    generatorState.canvas.layers[0] = a, generatorState.canvas.layers[1] = b;
     stepByStep(c.a, 1, c.fa, c.fb);
-    EXPECT_EQ(mixed, canvas.layers[5]) << c.w << "x" << c.h << " " << c.fa << " " << c.fb;
-    EXPECT_EQ(state, randomState) << c.w << "x" << c.h << " " << c.fa << " " << c.fb;
+    EXPECT_EQ(mixed, generatorState.canvas.layers[5]) << c.w << "x" << c.h << " " << c.fa << " " << c.fb;
+    EXPECT_EQ(state, generatorState.randomState) << c.w << "x" << c.h << " " << c.fa << " " << c.fb;
   }
   // 3 x 2^28 steps leave what 3 x 2^15 steps leave, and no step is taken for counts below 1.
   BeginCanvas(4, 4);
   Op(kOpNoise, {0, 1, 3, 256, 1});
   Op(kOpRandomMix, {0, 1, 2, 33554432.0f, 0});
   Op(kOpRandomMix, {0, 1, 3, 4096, 0});
-  EXPECT_EQ(canvas.layers[2], canvas.layers[3]);
+  EXPECT_EQ(generatorState.canvas.layers[2], generatorState.canvas.layers[3]);
   for (float f : {-5.0f, NAN, 0.01f}) {
     Op(kOpRandomMix, {0, 1, 2, f, f});
-    EXPECT_EQ(randomState, 0x2B49C6Au) << f;
-    for (uint8_t byte : canvas.layers[2]) ASSERT_EQ(byte, 127) << f;
+    EXPECT_EQ(generatorState.randomState, 0x2B49C6Au) << f;
+    for (uint8_t byte : generatorState.canvas.layers[2]) ASSERT_EQ(byte, 127) << f;
   }
 }
 
@@ -459,13 +461,13 @@ TEST(GeneratorFilters, HorizontalBlurTriangleAndInPlace) {
   EXPECT_EQ(At(0, 6, 1), Grey(10));
   EXPECT_EQ(At(0, 3, 1), Grey(0));
   Op(37, {0, 1, -1});  // radius -1 would divide by zero and acts as 0: a copy
-  EXPECT_EQ(canvas.layers[1], canvas.layers[0]);
+  EXPECT_EQ(generatorState.canvas.layers[1], generatorState.canvas.layers[0]);
 }
 
 TEST(GeneratorFilters, HorizontalBlurFollowsItsFormulaAtAnyRadius) {
   BeginCanvas(8, 2);
   Op(kOpNoise, {0, 1, 5, 256, 1});
-  const CanvasLayer source = canvas.layers[0];
+  const CanvasLayer source = generatorState.canvas.layers[0];
   auto formula = [&](int x, int y, int c, int64_t r) {
     int64_t sum = 0;
     for (int64_t i = -r; i <= r; ++i) sum += source[(y * 8 + ((x + i) & 7)) * 3 + c] * (r + 1 - std::abs(i));
@@ -483,7 +485,7 @@ TEST(GeneratorFilters, HorizontalBlurFollowsItsFormulaAtAnyRadius) {
   for (float r : {-2.0f, -1e9f}) {
     Fill(1, Grey(9));
     Op(kOpHorizontalBlur, {0, 1, r});
-    for (uint8_t byte : canvas.layers[1]) ASSERT_EQ(byte, 0) << r;
+    for (uint8_t byte : generatorState.canvas.layers[1]) ASSERT_EQ(byte, 0) << r;
   }
   // Radii too wide to sum term by term: 0 and 255 alternating on a width of 2 weigh half and half,
   // in the 64-bit sums and in the wider ones.
@@ -591,7 +593,7 @@ TEST(GeneratorProgram, BadInputRunsNothingOrIsLimited) {
   Op(10, {0, 1, 99, 1, 1});
   Op(52, {4, 1, 2, 3});
   Op(9, {4, 1, 2, 3});
-  for (uint8_t byte : canvas.layers[4]) ASSERT_EQ(byte, 9);
+  for (uint8_t byte : generatorState.canvas.layers[4]) ASSERT_EQ(byte, 9);
   // Extreme parameters found by fuzzing: the lowest range, zero and huge steps, radii and counts.
   Op(0, {0, 0, 1, -2147483648.0f, 0});
   Op(0, {0, 1e9f, 1, 256, 1});
@@ -676,9 +678,9 @@ TEST(GeneratorProgram, WholeProgramChecksum) {
   add(4, 10, {0, 1, 4, 0.5f, 0.5f});
   add(4, 10, {4, 2, 4, 0.8f, 0.3f});
   add(4, 13, {4, 3, 4, 1, 0.9f});
-  randomState = 1;
+  generatorState.randomState = 1;
   BeginCanvas(64, 64);
-  canvas.program = program;
+  generatorState.canvas.program = program;
   RunTextureProgram();
   EXPECT_EQ(Checksum(4), 10997608991557451857ull);
   EndCanvas();

@@ -1,0 +1,182 @@
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "base/display_config.h"
+#include "data/convert.h"
+#include "render/draw_object.h"
+
+namespace {
+
+int32_t Round(double value) { return RoundHalfEven(value); }
+
+// Coordinates wrap with a floored modulo, so images of any size are read inside their bounds.
+int32_t Wrap(int64_t value, int32_t size) { return static_cast<int32_t>(((value % size) + size) % size); }
+
+// Pixel (x, y) = per-byte average of a at (x + ax, y + ay) and b at (x + bx, y + by).
+std::vector<uint32_t> ShiftedAverage(const std::vector<uint32_t>& a, int32_t ax, int32_t ay,
+                                     const std::vector<uint32_t>& b, int32_t bx, int32_t by, int32_t w, int32_t h) {
+  std::vector<uint32_t> out(static_cast<size_t>(w) * h);
+  for (int32_t y = 0; y < h; ++y) {
+    const size_t rowA = static_cast<size_t>(Wrap(static_cast<int64_t>(y) + ay, h)) * w;
+    const size_t rowB = static_cast<size_t>(Wrap(static_cast<int64_t>(y) + by, h)) * w;
+    for (int32_t x = 0; x < w; ++x) {
+      const uint32_t pa = a[rowA + Wrap(static_cast<int64_t>(x) + ax, w)];
+      const uint32_t pb = b[rowB + Wrap(static_cast<int64_t>(x) + bx, w)];
+      out[static_cast<size_t>(y) * w + x] = ((pa & 0xFEFEFEFFu) + (pb & 0xFEFEFEFFu)) >> 1;
+    }
+  }
+  return out;
+}
+
+void UploadImage(uint32_t texture, const std::vector<uint32_t>& image, int32_t w, int32_t h) {
+  GLint alignment = 4;
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  GLint tw = 0, th = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &tw);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &th);
+  // Rows stay w pixels long in memory; only the rectangle that fits the texture is sent.
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, w);
+  const GLsizei uw = std::min({w, displayConfig.textureSettings.maxTextureSize, static_cast<int32_t>(tw)});
+  const GLsizei uh = std::min({h, displayConfig.textureSettings.maxTextureSize, static_cast<int32_t>(th)});
+  if (uw > 0 && uh > 0) glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, uw, uh, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+}
+
+int32_t LightCount(const Scene& scene) { return std::min(static_cast<int32_t>(scene.lights.size()), kMaxSceneLights); }
+
+size_t VertexSpan(const SceneObject& object) {
+  return std::min({object.vertices.size(), object.normals.size(), static_cast<size_t>(std::max(object.vertexCount, 0))});
+}
+
+}  // namespace
+
+void AnimateBumpImage(const SceneObject& object, int32_t time) {
+  const int32_t w = object.bumpImageWidth;
+  const int32_t h = object.bumpImageHeight;
+  if (w <= 0 || h <= 0 || object.bumpImage.size() < static_cast<size_t>(w) * h) return;
+  const double t = time;
+  const std::vector<uint32_t>& hm = object.bumpImage;
+  const auto t1 = ShiftedAverage(hm, Round(t / 6), -Round(t / 5), hm, Round(t / 13.5), Round(t / 4), w, h);
+  const auto t2 = ShiftedAverage(hm, Round(t / 5), Round(t / 16.5), hm, -Round(t / 4.5), Round(t / 7.5), w, h);
+  std::vector<uint32_t> t3 = ShiftedAverage(t1, -Round(t / 7), Round(t / 8.5), t2, Round(t / 9.5), -Round(t / 5.5), w, h);
+  UploadImage(object.bumpTexture, t3, w, h);
+  if (displayConfig.glCapabilities.hasDot3) return;
+  for (uint32_t& pixel : t3) pixel ^= 0x00FFFFFFu;  // byte order R, G, B, A in memory: alpha is the top byte
+  UploadImage(object.bumpTexture2, t3, w, h);
+}
+
+void UpdateBumpLighting(SceneObject& object, const Scene& scene, const ObjectLights& lights) {
+  const int32_t lightCount = LightCount(scene);
+  const bool dot3 = displayConfig.glCapabilities.hasDot3;
+  const size_t n = VertexSpan(object);
+  if (dot3) {
+    if (object.tangents.size() < n) object.tangents.resize(n);
+  } else if (object.tangents.size() < n || object.binormals.size() < n || object.texCoords.size() < n) {
+    return;
+  }
+  if (!dot3 && object.bumpTexCoords.size() < n) object.bumpTexCoords.resize(n);
+  for (size_t v = 0; v < n; ++v) {
+    const Vec3 p = object.vertices[v];
+    Vec3 sum;
+    for (int32_t j = 0; j < lightCount; ++j) {
+      Vec3 toLight = lights[j] - p;
+      if (!dot3 && Dot(object.normals[v], toLight) <= 0) continue;
+      Normalize(toLight);
+      sum += toLight;
+    }
+    if (lightCount > 1) sum = sum * (1.0f / static_cast<float>(lightCount));
+    if (dot3) {
+      object.tangents[v] = (sum + Vec3{1, 1, 1}) * 0.5f;
+    } else {
+      object.bumpTexCoords[v] = {object.texCoords[v].u + 0.006f * Dot(object.tangents[v], sum),
+                                 object.texCoords[v].v + 0.006f * Dot(object.binormals[v], sum)};
+    }
+  }
+}
+
+void UpdateToonCoordinates(SceneObject& object, const Scene& scene, const ObjectLights& lights) {
+  const int32_t lightCount = LightCount(scene);
+  const size_t n = VertexSpan(object);
+  if (object.texCoords.size() < n) object.texCoords.resize(n);
+  for (size_t v = 0; v < n; ++v) {
+    float ramp = 0;
+    for (int32_t j = 0; j < lightCount; ++j) {
+      Vec3 toLight = lights[j] - object.vertices[v];
+      if (Dot(object.normals[v], toLight) <= 0) continue;
+      Normalize(toLight);
+      ramp += Dot(object.normals[v], toLight);
+    }
+    object.texCoords[v].u = ramp;
+  }
+}
+
+namespace {
+
+int32_t PowerOfTwoAtLeast(int32_t value, int32_t start) {
+  int32_t size = start;
+  while (size < value && size < (1 << 30)) size *= 2;
+  return size;
+}
+
+}  // namespace
+
+void UpdateRefraction(SceneObject& object) {
+  if (!displayConfig.glCapabilities.hasDot3) return;
+  GLdouble modelview[16];
+  GLdouble projection[16];
+  GLint viewport[4];
+  glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  const int32_t windowWidth = displayConfig.windowWidth;
+  const int32_t windowHeight = displayConfig.windowHeight;
+  const int32_t maxSize = displayConfig.textureSettings.maxTextureSize;
+  const int32_t limitW = std::min({maxSize, 4096, windowWidth});
+  const int32_t limitH = std::min({maxSize, 4096, windowHeight});
+  int32_t minX = limitW, minY = limitH, maxX = 0, maxY = 0;
+  for (const Vec3& corner : object.boxCorners) {
+    GLdouble x = 0, y = 0, z = 0;
+    if (gluProject(corner.x, corner.y, corner.z, modelview, projection, viewport, &x, &y, &z) != GL_TRUE) continue;
+    if (!(z > 0 && z < 1)) continue;
+    minX = std::min(minX, Round(x));
+    minY = std::min(minY, Round(y));
+    maxX = std::max(maxX, Round(x));
+    maxY = std::max(maxY, Round(y));
+  }
+  const float dx = static_cast<float>(windowWidth) * object.refractAmount;
+  const float dy = static_cast<float>(windowHeight) * object.refractAmount;
+  minX = std::max(minX - Round(dx), 0);
+  minY = std::max(minY - Round(dy), 0);
+  maxX = std::min(maxX + Round(dx), limitW);
+  maxY = std::min(maxY + Round(dy), limitH);
+  glBindTexture(GL_TEXTURE_2D, object.refractTexture);
+  GLint textureW = 0, textureH = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &textureW);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &textureH);
+  // The copy lands at the same position in the texture, so it must also fit the texture.
+  maxX = std::min(maxX, static_cast<int32_t>(textureW));
+  maxY = std::min(maxY, static_cast<int32_t>(textureH));
+  if (minX < maxX && minY < maxY)
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, minX, minY, minX, minY, maxX - minX, maxY - minY);
+  const int32_t tw = displayConfig.windowMode ? maxSize : std::min(PowerOfTwoAtLeast(windowWidth, 256), maxSize);
+  const int32_t th = displayConfig.windowMode ? maxSize : std::min(PowerOfTwoAtLeast(windowHeight, 128), maxSize);
+  if (tw <= 0 || th <= 0) return;
+  object.refractShiftU = dx / static_cast<float>(tw);
+  object.refractShiftV = dy / static_cast<float>(th);
+  const size_t n = std::min(object.vertices.size(), static_cast<size_t>(std::max(object.vertexCount, 0)));
+  if (object.texCoords.size() < n) object.texCoords.resize(n);
+  for (size_t v = 0; v < n; ++v) {
+    const Vec3 p = object.vertices[v];
+    GLdouble x = 0, y = 0, z = 0;
+    if (gluProject(p.x, p.y, p.z, modelview, projection, viewport, &x, &y, &z) == GL_TRUE)
+      object.texCoords[v] = {static_cast<float>(x / tw), static_cast<float>(y / th)};
+    else
+      object.texCoords[v] = {0, 0};
+  }
+}

@@ -1,0 +1,216 @@
+#include "render/render_scene.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/constants.h"
+#include "data/convert.h"
+#include "render/draw_object.h"
+#include "render/transforms.h"
+
+namespace {
+
+struct SavedColorBlend {
+  GLfloat color[4];
+  GLboolean blend;
+  GLint blendSrc;
+  GLint blendDst;
+};
+
+SavedColorBlend SaveColorBlend() {
+  SavedColorBlend saved{};
+  glGetFloatv(GL_CURRENT_COLOR, saved.color);
+  saved.blend = glIsEnabled(GL_BLEND);
+  glGetIntegerv(GL_BLEND_SRC, &saved.blendSrc);
+  glGetIntegerv(GL_BLEND_DST, &saved.blendDst);
+  return saved;
+}
+
+void RestoreColorBlend(const SavedColorBlend& saved) {
+  glColor4fv(saved.color);
+  saved.blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+  glBlendFunc(saved.blendSrc, saved.blendDst);
+}
+
+int32_t LightCount(const Scene& scene) { return std::min(static_cast<int32_t>(scene.lights.size()), kMaxSceneLights); }
+
+bool SceneLit(const Scene& scene) { return scene.lightingEnabled && LightCount(scene) > 0; }
+
+void SetLightColors(const Scene& scene, int32_t time) {
+  if (!SceneLit(scene)) {
+    glDisable(GL_LIGHTING);
+    return;
+  }
+  glEnable(GL_LIGHTING);
+  static constexpr GLfloat kBlack[4] = {0, 0, 0, 1};
+  static constexpr GLfloat kWhite[4] = {1, 1, 1, 1};
+  for (int32_t i = 0; i < LightCount(scene); ++i) {
+    const SceneLight& light = scene.lights[i];
+    const float pulse = std::sin((light.pulsePhase + static_cast<float>(time)) * kPiFloat * light.pulseFrequency) *
+                        light.pulseAmplitude;
+    GLfloat diffuse[4] = {0, 0, 0, 1};
+    for (int c = 0; c < 3; ++c) diffuse[c] = std::clamp(light.color[c] + pulse, 0.0f, 1.0f);
+    glEnable(GL_LIGHT0 + i);
+    glLightfv(GL_LIGHT0 + i, GL_DIFFUSE, diffuse);
+    glLightfv(GL_LIGHT0 + i, GL_AMBIENT, kBlack);
+    glLightfv(GL_LIGHT0 + i, GL_SPECULAR, kWhite);
+  }
+}
+
+void SetFog(const Scene& scene) {
+  if (!scene.fogEnabled) {
+    glDisable(GL_FOG);
+    return;
+  }
+  glEnable(GL_FOG);
+  const GLfloat color[4] = {scene.fogColor[0], scene.fogColor[1], scene.fogColor[2], 1};
+  glFogfv(GL_FOG_COLOR, color);
+  glFogf(GL_FOG_DENSITY, scene.fogDensity);
+  glFogf(GL_FOG_START, scene.fogStart);
+  glFogf(GL_FOG_END, scene.fogEnd);
+}
+
+bool NeedsObjectSpaceLights(const SceneObject& object) {
+  return object.bumpMapOn || object.toonOn || object.castsShadow;
+}
+
+void DrawTransformed(Scene& scene, int32_t i, int32_t time, Vec3 offset, const ObjectLights& lights) {
+  glPushMatrix();
+  glTranslatef(offset.x, offset.y, offset.z);
+  if (!scene.objects[i].flexOn) ApplyObjectTransform(scene, i, time, true, false);
+  DrawObject(scene.objects[i], scene, time, lights);
+  glPopMatrix();
+}
+
+int32_t CloneCount(float count) { return std::min(RoundHalfEven(count), kMaxCopyCount); }
+
+// The object and its COPY clones, x outermost and z innermost; with copyFit each clone shows its
+// own part of the texture.
+void DrawClones(Scene& scene, int32_t i, int32_t time, const SavedColorBlend& saved) {
+  const SceneObject& object = scene.objects[i];
+  const Vec3 count = object.copyCount;
+  const int32_t nx = CloneCount(count.x), ny = CloneCount(count.y), nz = CloneCount(count.z);
+  const float fit = object.copyFit;
+  if (fit != 0) {
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glScalef(fit / (2 * count.x + 1), fit / (2 * count.y + 1), fit / (2 * count.z + 1));
+  }
+  const Vec3 extent = object.boxCorners[7] - object.boxCorners[0];
+  ObjectLights lights{};
+  for (int32_t cx = -nx; cx <= nx; ++cx)
+    for (int32_t cy = -ny; cy <= ny; ++cy)
+      for (int32_t cz = -nz; cz <= nz; ++cz) {
+        if (fit != 0) {
+          glPushMatrix();
+          glTranslatef(count.x + static_cast<float>(cx), count.y - static_cast<float>(cy) + 1,
+                       count.z + static_cast<float>(cz));
+          glMatrixMode(GL_MODELVIEW);
+        }
+        const Vec3 offset{object.copySpacing.x * static_cast<float>(cx) * extent.x,
+                          object.copySpacing.y * static_cast<float>(cy) * extent.y,
+                          object.copySpacing.z * static_cast<float>(cz) * extent.z};
+        if (NeedsObjectSpaceLights(object)) ComputeObjectSpaceLights(scene, i, time, offset, lights);
+        RestoreColorBlend(saved);
+        DrawTransformed(scene, i, time, offset, lights);
+        if (fit != 0) {
+          glMatrixMode(GL_TEXTURE);
+          glPopMatrix();
+        }
+      }
+  if (fit != 0) {
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+  }
+}
+
+struct PassNeeds {
+  bool blended = false;
+  bool refraction = false;
+};
+
+PassNeeds OpaquePass(Scene& scene, int32_t time, const SavedColorBlend& saved) {
+  PassNeeds needs;
+  for (size_t i = 0; i < scene.objects.size(); ++i) {
+    const SceneObject& object = scene.objects[i];
+    if (object.blended) needs.blended = true;
+    if (object.refractMapOn) needs.refraction = true;
+    if (object.blended || object.refractMapOn || object.dummy) continue;
+    if (object.furOn) needs.blended = true;
+    DrawClones(scene, static_cast<int32_t>(i), time, saved);
+  }
+  return needs;
+}
+
+void BlendedPass(Scene& scene, int32_t time, const SavedColorBlend& saved) {
+  if (SceneLit(scene)) glEnable(GL_LIGHTING);
+  ObjectLights lights{};
+  for (size_t i = 0; i < scene.objects.size(); ++i) {
+    const SceneObject& object = scene.objects[i];
+    // Fur shells of visible fur objects are drawn here by the fur pass.
+    if (object.dummy || !object.blended || object.furOn) continue;
+    const int32_t index = static_cast<int32_t>(i);
+    if (object.bumpMapOn || object.toonOn) ComputeObjectSpaceLights(scene, index, time, {}, lights);
+    glColor4fv(saved.color);
+    glEnable(GL_BLEND);
+    glBlendFunc(object.blendSrc, object.blendDst);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    scene.fogEnabled && object.blendSrc != GL_ONE ? glEnable(GL_FOG) : glDisable(GL_FOG);
+    DrawTransformed(scene, index, time, {}, lights);
+  }
+  glEnable(GL_CULL_FACE);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_FOG);
+  glDisable(GL_LIGHTING);
+}
+
+void RefractionPass(Scene& scene, int32_t time, const SavedColorBlend& saved) {
+  if (SceneLit(scene)) glEnable(GL_LIGHTING);
+  ObjectLights lights{};
+  for (size_t i = 0; i < scene.objects.size(); ++i) {
+    const SceneObject& object = scene.objects[i];
+    if (!object.refractMapOn || object.dummy) continue;
+    const int32_t index = static_cast<int32_t>(i);
+    if (object.bumpMapOn || object.toonOn) ComputeObjectSpaceLights(scene, index, time, {}, lights);
+    RestoreColorBlend(saved);
+    DrawTransformed(scene, index, time, {}, lights);
+  }
+  glDisable(GL_LIGHTING);
+}
+
+}  // namespace
+
+void RenderScene(Scene& scene, int32_t time, int32_t previousTime) {
+  const SavedColorBlend saved = SaveColorBlend();
+  const GLfloat ambient[4] = {scene.ambient[0], scene.ambient[1], scene.ambient[2], 1};
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+  for (int i = 0; i < kMaxSceneLights; ++i) glDisable(GL_LIGHT0 + i);
+  SetLightColors(scene, time);
+  SetFog(scene);
+
+  glMatrixMode(GL_TEXTURE);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  SetupCamera(scene, time);
+  glPushMatrix();
+  const int64_t steps = static_cast<int64_t>(time) - previousTime;
+  UpdateLights(scene, time, static_cast<int32_t>(std::clamp<int64_t>(steps, INT32_MIN, INT32_MAX)));
+  glPopMatrix();
+  // Terrain and soft-body steps come here.
+
+  const PassNeeds needs = OpaquePass(scene, time, saved);
+  glDisable(GL_FOG);
+  // The stencil shadow pass comes here.
+  if (needs.blended) BlendedPass(scene, time, saved);
+  glMatrixMode(GL_TEXTURE);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  // Particle systems and light flares come here.
+  if (needs.refraction) RefractionPass(scene, time, saved);
+  RestoreColorBlend(saved);
+}

@@ -1,0 +1,33 @@
+// Camera, light and object transforms of the scene renderer, shared by every pass that draws in
+// scene space. They multiply onto the current GL matrix (or read it) and write only the fields
+// named: camera eye, target and roll; light position, velocity, onScreen and screenPosition.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "scene/scene_records.h"
+
+// A camera whose tracks give no usable direction is tried at this many following frames before
+// the view is left as it is.
+constexpr int32_t kMaxCameraRetries = 600;
+// Attractor lights integrate at most this many steps per call, however far time jumped.
+constexpr int32_t kMaxLightSteps = 600;
+
+// Light positions in one object's local space; slot j holds light j.
+using ObjectLights = std::array<Vec3, kMaxSceneLights>;
+
+// The rotation of a quaternion (w, x, y, z) as the 16 column-major floats for glMultMatrixf.
+Matrix4 QuatMatrix(Quat q);
+// Keys as loaded, with spherical cubic segments between them; no keys leaves result untouched.
+void EvaluateRotationTrack(const RotationTrack& track, int32_t time, Quat& result);
+// Returns false (the view left as it was) when no frame within the retry bound gives a direction.
+bool SetupCamera(Scene& scene, int32_t time);
+void UpdateLights(Scene& scene, int32_t time, int32_t steps);
+void ObjectTransform(const SceneObject& object, int32_t time, bool withPivot, bool inverse);
+// Includes the chain of parents, found by name; a chain longer than the scene has objects is a
+// cycle and is cut there.
+void ApplyObjectTransform(const Scene& scene, int32_t objectIndex, int32_t time, bool withPivot, bool inverse);
+// The scene's lights in the local space of object i drawn at clone offset.
+void ComputeObjectSpaceLights(const Scene& scene, int32_t objectIndex, int32_t time, Vec3 offset,
+                              ObjectLights& lights);

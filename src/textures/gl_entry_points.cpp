@@ -1,3 +1,0 @@
-#include "textures/gl_entry_points.h"
-
-GlEntryPoints glEntryPoints;

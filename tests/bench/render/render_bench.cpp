@@ -1,0 +1,136 @@
+// CPU time of RenderScene for each production scene, and of DrawObject per 1,000 faces in each
+// material mode, on whatever GL the display gives (llvmpipe under Xvfb):
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/tests/bench/render/bench_render
+// glFinish ends every iteration, so rasterising is part of the time measured.
+#include <GL/freeglut.h>
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "base/display_config.h"
+#include "platform/message_box.h"
+#include "render/draw_object.h"
+#include "render/render_scene.h"
+#include "render/statistics.h"
+#include "scene/scene_definitions.h"
+#include "scene/scene_tables.h"
+#include "scene/three_ds_loader.h"
+#include "scene_description.h"
+#include "shell/display.h"
+
+namespace {
+
+std::vector<DescribedScene> ProductionScenes() {
+  std::ifstream in(GLZEPH_SCENES);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<DescribedScene> scenes;
+  std::string error;
+  ParseSceneDescription(text.str(), scenes, error);
+  return scenes;
+}
+
+Scene& LoadDescribed(const DescribedScene& described) {
+  const std::vector<uint8_t> bytes = Write3ds(described.scene);
+  Scene& scene = sceneTables.sceneTable.emplace_back();
+  Load3dsSceneFromBytes(bytes.data(), bytes.size(), described.fileName, scene);
+  FinishScene(scene);
+  return scene;
+}
+
+GLuint PlainTexture() {
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  std::vector<uint32_t> texels(64 * 64, 0xFF8090A0u);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  return name;
+}
+
+void BM_RenderScene(benchmark::State& state) {
+  const std::vector<DescribedScene> described = ProductionScenes();
+  sceneTables = {};
+  Scene& scene = LoadDescribed(described.at(static_cast<size_t>(state.range(0))));
+  state.SetLabel(scene.name);
+  int32_t time = 0;
+  for (auto _ : state) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    RenderScene(scene, time, time - 1);
+    glFinish();
+    ++time;
+  }
+}
+BENCHMARK(BM_RenderScene)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+struct Mode {
+  const char* name;
+  void (*set)(SceneObject&);
+};
+const Mode kModes[] = {
+    {"texture", [](SceneObject&) {}},
+    {"texture+env", [](SceneObject& o) { o.envMapOn = 1; }},
+    {"env", [](SceneObject& o) { o.textureMapOn = 0; o.envMapOn = 1; }},
+    {"gloss+env", [](SceneObject& o) { o.textureMapOn = 0; o.envMapOn = 1; o.glossMapOn = 1; }},
+    {"bump", [](SceneObject& o) { o.bumpMapOn = 1; }},
+    {"bump+refraction", [](SceneObject& o) { o.bumpMapOn = 1; o.refractMapOn = 1; o.refractAmount = 0.02f; }},
+    {"toon", [](SceneObject& o) { o.textureMapOn = 0; o.toonOn = 1; }},
+    {"silhouette", [](SceneObject& o) { o.silhouetteWidth = 2; }},
+};
+
+void BM_DrawObject(benchmark::State& state) {
+  sceneTables = {};
+  std::vector<DescribedScene> described;
+  std::string error;
+  ParseSceneDescription("scene B.3DS\nsphere Ball 2 64 32\nlight L 0 -10 2 1 1 1\ncamera C 0 -8 0 0 0 0\n",
+                        described, error);
+  Scene& scene = LoadDescribed(described.at(0));
+  SceneObject& ball = scene.objects.at(0);
+  const GLuint texture = PlainTexture();
+  ball.texture = ball.envTexture = ball.glossTexture = ball.bumpTexture = ball.bumpTexture2 = texture;
+  ball.refractTexture = texture;
+  ball.toonTexture = texture;
+  ball.bumpImage.assign(64 * 64, 0x80808080u);
+  ball.bumpImageWidth = ball.bumpImageHeight = 64;
+  const Mode& mode = kModes[state.range(0)];
+  mode.set(ball);
+  if (ball.bumpMapOn && ball.bumpTexCoords.empty()) ball.bumpTexCoords = ball.texCoords;
+  state.SetLabel(std::string(mode.name) + ", " + std::to_string(ball.faceCount) + " faces");
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  SetupCamera(scene, 0);
+  ObjectLights lights{};
+  ComputeObjectSpaceLights(scene, 0, 0, {}, lights);
+  int32_t time = 0;
+  for (auto _ : state) {
+    DrawObject(ball, scene, time++, lights);
+    glFinish();
+  }
+}
+BENCHMARK(BM_DrawObject)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  glutInit(&argc, argv);
+  glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);
+  glutInitWindowSize(800, 600);
+  glutCreateWindow("bench_render");
+  glutDisplayFunc([] {});
+  glutHideWindow();
+  glutMainLoopEvent();
+  SetMessageBatchMode(true);
+  ProbeGlCapabilities();
+  SetDisplaySize(800, 600);
+  SetGlDefaults();
+  SetArrayDefaults();
+  glViewport(0, 0, 800, 600);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(45, 1.3333, 1, 50);
+  glMatrixMode(GL_MODELVIEW);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}

@@ -1,0 +1,75 @@
+// Values from data files and the timeline that once reached outside arrays, textures or time:
+// COPY counts, bump images of any size, refraction copies larger than their texture.
+#include <GL/gl.h>
+
+#include <climits>
+#include <cmath>
+
+#include "render/draw_object.h"
+#include "render/render_scene.h"
+#include "render/transforms.h"
+#include "render_fixture.h"
+
+namespace {
+
+class HostileValues : public RenderFixture {};
+
+TEST_F(HostileValues, CopyCountsAreBoundedPerAxis) {
+  Scene& scene = LoadScene(
+      "scene OBJ/COPY.3DS\nbox Cube 0.1 0.1 0.1\nlight Lamp 0 -10 2 1 1 1\ncamera Cam 0 -14 0 0 0 0\n");
+  SceneObject& cube = scene.objects.at(0);
+  cube.copyCount = {1e9f, 0, 0};
+  cube.copySpacing = {1, 1, 1};
+  RenderScene(scene, 0, 0);
+  EXPECT_EQ(renderStatistics.objectsDrawn, 2 * kMaxCopyCount + 1);
+  renderStatistics.objectsDrawn = 0;
+  cube.copyCount = {-1e9f, 0, 0};  // negative counts draw nothing
+  RenderScene(scene, 0, 0);
+  EXPECT_EQ(renderStatistics.objectsDrawn, 0);
+}
+
+GLuint BlankTexture(int width, int height) {
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  std::vector<uint32_t> texels(static_cast<size_t>(width) * height, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  return name;
+}
+
+TEST_F(HostileValues, BumpImagesOfAnySizeStayInsideImageAndTexture) {
+  SceneObject object;
+  object.bumpImageWidth = 5;  // not a power of two, and wider than the texture is high
+  object.bumpImageHeight = 3;
+  for (uint32_t i = 0; i < 15; ++i) object.bumpImage.push_back(0x02020202u * (i + 1));
+  object.bumpTexture = BlankTexture(8, 2);
+  object.bumpTexture2 = BlankTexture(8, 2);
+  // At time 0 every shift is 0: the averages give the image back (its low bits are clear).
+  AnimateBumpImage(object, 0);
+  std::vector<uint32_t> texels(16);
+  glBindTexture(GL_TEXTURE_2D, object.bumpTexture);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  EXPECT_EQ(texels[4], object.bumpImage[4]);
+  EXPECT_EQ(texels[8 + 4], object.bumpImage[5 + 4]);
+  EXPECT_EQ(texels[5], 0u);  // beyond the image's width: untouched
+  for (int32_t time : {-7, 1000001, INT32_MIN, INT32_MAX}) AnimateBumpImage(object, time);
+  object.bumpImage.resize(7);  // fewer pixels than the size claims: nothing is read
+  AnimateBumpImage(object, 3);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(HostileValues, RefractionCopyIsClampedToItsTexture) {
+  Scene& scene = LoadScene("scene OBJ/R.3DS\nbox Cube 2 2 2\nlight Lamp 0 -10 2 1 1 1\ncamera Cam 0 -14 0 0 0 0\n");
+  SceneObject& cube = scene.objects.at(0);
+  cube.refractTexture = BlankTexture(16, 16);
+  cube.refractAmount = 10;  // a rectangle far larger than the window and the texture
+  glLoadIdentity();
+  SetupCamera(scene, 0);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  UpdateRefraction(cube);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  for (const TexCoord& t : cube.texCoords) EXPECT_TRUE(std::isfinite(t.u) && std::isfinite(t.v));
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// Every material mode drawn through RenderScene leaves the GL state as it found it, for each set
+// of capabilities that selects different passes. The sets are written into the probed record:
+// this Mesa refuses to hide the texture-environment extensions it always has (its override then
+// drops unrelated ones instead), so MESA_EXTENSION_OVERRIDE cannot produce them.
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <functional>
+
+#include "base/display_config.h"
+#include "render/render_scene.h"
+#include "render_fixture.h"
+
+namespace {
+
+GLuint Texture1d() {
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_1D, name);
+  const uint32_t ramp[4] = {0xFF202020u, 0xFF606060u, 0xFFA0A0A0u, 0xFFFFFFFFu};
+  glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, ramp);
+  return name;
+}
+
+GLuint SquareTexture(int size) {
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  std::vector<uint32_t> texels(static_cast<size_t>(size) * size, 0x80A0C0E0u);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  return name;
+}
+
+struct Mode {
+  const char* name;
+  std::function<void(SceneObject&)> set;
+};
+
+class MaterialState : public RenderFixture {
+ protected:
+  void DrawEveryMode();
+  void ExpectStateRestored(const char* mode) {
+    SCOPED_TRACE(mode);
+    auto enabled = [](GLenum cap) { return glIsEnabled(cap) == GL_TRUE; };
+    EXPECT_FALSE(enabled(GL_BLEND));
+    EXPECT_FALSE(enabled(GL_FOG));
+    EXPECT_FALSE(enabled(GL_LINE_SMOOTH));
+    EXPECT_FALSE(enabled(GL_TEXTURE_1D));
+    EXPECT_FALSE(enabled(GL_TEXTURE_GEN_S));
+    EXPECT_FALSE(enabled(GL_TEXTURE_GEN_T));
+    EXPECT_FALSE(enabled(GL_COLOR_ARRAY));
+    EXPECT_TRUE(enabled(GL_TEXTURE_2D));
+    EXPECT_TRUE(enabled(GL_CULL_FACE));
+    GLint value[4] = {};
+    glGetIntegerv(GL_BLEND_SRC, value);
+    EXPECT_EQ(value[0], GL_ONE);
+    glGetIntegerv(GL_BLEND_DST, value);
+    EXPECT_EQ(value[0], GL_ZERO);
+    GLboolean depthMask = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    EXPECT_TRUE(depthMask);
+    GLfloat color[4];
+    glGetFloatv(GL_CURRENT_COLOR, color);
+    EXPECT_FLOAT_EQ(color[0], 0.5f);
+    EXPECT_FLOAT_EQ(color[3], 0.25f);
+    GLfloat fog[4];
+    glGetFloatv(GL_FOG_COLOR, fog);
+    EXPECT_FLOAT_EQ(fog[0], 0.4f);
+    glGetIntegerv(GL_POLYGON_MODE, value);
+    EXPECT_EQ(value[0], GL_FILL);
+    EXPECT_EQ(value[1], GL_FILL);
+    GLfloat width = 0;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    EXPECT_EQ(width, 1.0f);
+    glGetIntegerv(GL_CULL_FACE_MODE, value);
+    EXPECT_EQ(value[0], GL_BACK);
+    if (displayConfig.glCapabilities.hasMultitexture) {
+      glGetIntegerv(GL_ACTIVE_TEXTURE, value);
+      EXPECT_EQ(value[0], GL_TEXTURE0);
+      glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE, value);
+      EXPECT_EQ(value[0], GL_TEXTURE0);
+      displayConfig.glEntryPoints.activeTexture(GL_TEXTURE1);
+      displayConfig.glEntryPoints.clientActiveTexture(GL_TEXTURE1);
+      EXPECT_FALSE(enabled(GL_TEXTURE_2D));
+      EXPECT_FALSE(enabled(GL_TEXTURE_GEN_S));
+      EXPECT_FALSE(enabled(GL_TEXTURE_COORD_ARRAY));
+      displayConfig.glEntryPoints.clientActiveTexture(GL_TEXTURE0);
+      displayConfig.glEntryPoints.activeTexture(GL_TEXTURE0);
+    }
+    EXPECT_TRUE(enabled(GL_TEXTURE_COORD_ARRAY));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  }
+};
+
+struct CapabilitySet {
+  const char* name;
+  void (*change)(GlCapabilities&);
+};
+
+const CapabilitySet kCapabilitySets[] = {
+    {"all present", [](GlCapabilities&) {}},
+    {"no dot3", [](GlCapabilities& c) { c.hasDot3 = false; }},
+    {"no combine", [](GlCapabilities& c) { c.hasCombine = false; c.hasDot3 = false; }},
+    {"no combine, no add", [](GlCapabilities& c) { c.hasCombine = c.hasEnvAdd = c.hasDot3 = false; }},
+    {"no multitexture", [](GlCapabilities& c) { c.hasMultitexture = false; }},
+    {"no lock arrays", [](GlCapabilities& c) { c.hasLockArrays = false; }},
+};
+
+TEST_F(MaterialState, EveryModeRestoresWhatItChangesWithEveryCapabilitySet) {
+  const GlCapabilities probed = displayConfig.glCapabilities;
+  for (const CapabilitySet& set : kCapabilitySets) {
+    SCOPED_TRACE(set.name);
+    displayConfig.glCapabilities = probed;
+    set.change(displayConfig.glCapabilities);
+    DrawEveryMode();
+  }
+  displayConfig.glCapabilities = probed;
+}
+
+void MaterialState::DrawEveryMode() {
+  const GLuint texture = SquareTexture(8);
+  const GLuint toon = Texture1d();
+  const GLuint screen = SquareTexture(512);
+  const Mode modes[] = {
+      {"texture", [](SceneObject&) {}},
+      {"texture replace", [](SceneObject& o) { o.textureEnv = GL_REPLACE; }},
+      {"texture + environment", [](SceneObject& o) { o.envMapOn = 1; }},
+      {"environment", [](SceneObject& o) { o.textureMapOn = 0; o.envMapOn = 1; }},
+      {"linear environment", [](SceneObject& o) { o.textureMapOn = 0; o.envMapOn = 1; o.envLinear = 1; o.envPlaneS = {1, 0, 0, 0}; }},
+      {"gloss over environment", [](SceneObject& o) { o.textureMapOn = 0; o.envMapOn = 1; o.glossMapOn = 1; }},
+      {"bump", [](SceneObject& o) { o.bumpMapOn = 1; }},
+      {"bump + environment", [](SceneObject& o) { o.bumpMapOn = 1; o.envMapOn = 1; }},
+      {"bump + refraction", [](SceneObject& o) { o.bumpMapOn = 1; o.refractMapOn = 1; o.refractAmount = 0.05f; }},
+      {"toon", [](SceneObject& o) { o.textureMapOn = 0; o.toonOn = 1; }},
+      {"toon + environment", [](SceneObject& o) { o.textureMapOn = 0; o.toonOn = 1; o.envMapOn = 1; }},
+      {"silhouette", [](SceneObject& o) { o.silhouetteWidth = 3; o.silhouetteFlag = 1; }},
+      {"blended", [](SceneObject& o) { o.blended = 1; o.blendSrc = GL_SRC_ALPHA; o.blendDst = GL_ONE; }},
+  };
+  for (const Mode& mode : modes) {
+    sceneTables = {};
+    Scene& scene = LoadScene(
+        "scene OBJ/STATE.3DS\nsphere Ball 2 16 8\nlight Lamp 0 -10 2 1 1 1\ncamera Cam 0 -14 0 0 0 0\n");
+    scene.fogEnabled = 1;
+    scene.fogColor = {0.4f, 0.4f, 0.4f};
+    SceneObject& ball = scene.objects.at(0);
+    ball.texture = ball.envTexture = ball.glossTexture = ball.bumpTexture = ball.bumpTexture2 = texture;
+    ball.toonTexture = toon;
+    ball.refractTexture = screen;
+    ball.bumpImage.assign(8 * 8, 0x80808080u);
+    ball.bumpImageWidth = ball.bumpImageHeight = 8;
+    mode.set(ball);
+    if (ball.bumpMapOn && ball.bumpTexCoords.empty()) ball.bumpTexCoords = ball.texCoords;
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glColor4f(0.5f, 0.5f, 0.5f, 0.25f);
+    const GLfloat fog[4] = {0.4f, 0.4f, 0.4f, 1};
+    glFogfv(GL_FOG_COLOR, fog);
+    renderStatistics.objectsDrawn = 0;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    RenderScene(scene, 12, 11);
+    EXPECT_EQ(renderStatistics.objectsDrawn, 1) << mode.name;
+    ExpectStateRestored(mode.name);
+  }
+}
+
+}  // namespace

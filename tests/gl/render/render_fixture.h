@@ -1,0 +1,92 @@
+// A hidden-window GL fixture for the renderer: the engine's probe and default state, a scene
+// written by the 3DS writer from a max3ds description, and pixel and state read-back.
+#pragma once
+
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "base/display_config.h"
+#include "data/png_io.h"
+#include "platform/message_box.h"
+#include "render/statistics.h"
+#include "scene/scene_definitions.h"
+#include "scene/scene_tables.h"
+#include "scene/three_ds_loader.h"
+#include "scene_description.h"
+#include "shell/display.h"
+#include "support/gl_test_window.h"
+
+class RenderFixture : public testing::Test {
+ protected:
+  void SetUp() override {
+    SetMessageBatchMode(true);
+    ProbeGlCapabilities();
+    SetDisplaySize(kGlTestWidth, kGlTestHeight);
+    SetGlDefaults();
+    SetArrayDefaults();
+    sceneTables = {};
+    glViewport(0, 0, kGlTestWidth, kGlTestHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45, static_cast<double>(kGlTestWidth) / kGlTestHeight, 0.1, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    renderStatistics.objectsDrawn = renderStatistics.polygonsDrawn = 0;
+  }
+
+  // Loads the one scene of a max3ds description and completes it as the definition parser does.
+  static Scene& LoadScene(const std::string& description, const std::string& name = "TEST.3DS") {
+    std::vector<DescribedScene> described;
+    std::string error;
+    EXPECT_TRUE(ParseSceneDescription(description, described, error)) << error;
+    const std::vector<uint8_t> bytes = Write3ds(described.at(0).scene);
+    Scene& scene = sceneTables.sceneTable.emplace_back();
+    Load3dsSceneFromBytes(bytes.data(), bytes.size(), name, scene);
+    FinishScene(scene);
+    return scene;
+  }
+
+  static SceneObject& Object(Scene& scene, const std::string& name) {
+    for (SceneObject& object : scene.objects)
+      if (object.name == name) return object;
+    ADD_FAILURE() << "no object " << name;
+    return scene.objects.at(0);
+  }
+
+  // A nearest-filtered RGBA texture of width x 1 texels.
+  static GLuint StripeTexture(const std::vector<uint32_t>& texels) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(texels.size()), 1, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 texels.data());
+    return name;
+  }
+
+  static std::array<uint8_t, 4> Pixel(int x, int y) {
+    std::array<uint8_t, 4> rgba{};
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
+  }
+  static void DumpFrame(const std::string& path) {
+    PngImage image;
+    image.width = kGlTestWidth;
+    image.height = kGlTestHeight;
+    image.channels = 4;
+    image.pixels.resize(static_cast<size_t>(kGlTestWidth) * kGlTestHeight * 4);
+    glReadPixels(0, 0, kGlTestWidth, kGlTestHeight, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+    std::string error;
+    WritePng(path, image, error);
+  }
+  static int Brightness(int x, int y) {
+    const auto p = Pixel(x, y);
+    return p[0] + p[1] + p[2];
+  }
+};
