@@ -36,6 +36,12 @@ TEST(CommandLine, DisplayAndCaptureOptions) {
   EXPECT_DOUBLE_EQ(*capture.captureTo, 3.5);
   EXPECT_EQ(capture.captureStep, 6);
   EXPECT_EQ(Parse({"--capture", "out"}).width, 640);
+
+  CommandLine video = Parse({"--export", "a.mp4", "--live"});
+  EXPECT_EQ(video.exportFile, "a.mp4");
+  EXPECT_TRUE(video.displayChosen);  // an export never waits for the launcher
+  EXPECT_TRUE(video.live);
+  EXPECT_EQ(video.width, 640);
 }
 
 TEST(CommandLine, MistakesAreReported) {
@@ -45,7 +51,9 @@ TEST(CommandLine, MistakesAreReported) {
                                                          {"--step", "0"},
                                                          {"--from", "soon"},
                                                          {"--frobnicate"},
-                                                         {"--size", "0x10"}}) {
+                                                         {"--size", "0x10"},
+                                                         {"--export"},
+                                                         {"--export", "a.mp4", "--capture", "d"}}) {
     EXPECT_FALSE(Parse(args).error.empty()) << args[0];
   }
   EXPECT_EQ(Parse({"--from", "soon"}).error, "\"soon\" is an invalid float");
