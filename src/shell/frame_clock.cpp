@@ -22,6 +22,15 @@ ClockVerdict JudgeFrame(int32_t frame, int32_t previous, int32_t endFrame, bool 
   return musicPlaying ? ClockVerdict::Wait : ClockVerdict::MusicStopped;
 }
 
+int32_t LivePosition(int32_t ms) { return ms / 40; }
+
+std::optional<int32_t> LiveSeekMs(int32_t ms, int32_t answer, int32_t musicLengthMs) {
+  // The answer comes from another program: keep the seek inside the soundtrack.
+  const int64_t wanted = std::clamp<int64_t>(int64_t{answer} * 40, 0, std::max(0, musicLengthMs));
+  if (wanted == int64_t{LivePosition(ms)} * 40) return std::nullopt;
+  return static_cast<int32_t>(wanted);
+}
+
 namespace {
 
 // Debug mode: the tool may move the position or hand over a new timeline; playback loops.
@@ -29,12 +38,8 @@ bool UpdateLiveFrameClock() {
   shell.previousFrame = shell.currentFrame;
   int32_t ms = SoundStreamTimeMs();
   if (LiveReloadPending()) ReloadSequence(sequence, LiveScriptAddress(), LiveScriptLength(), true);
-  const int32_t reported = ms / 40;
-  // The answer comes from another program: keep the seek inside the soundtrack.
-  const int64_t wanted =
-      std::clamp<int64_t>(int64_t{LiveSetFrame(reported)} * 40, 0, std::max(0, shell.musicLengthMs));
-  if (wanted != int64_t{reported} * 40) {
-    ms = static_cast<int32_t>(wanted);
+  if (const auto seek = LiveSeekMs(ms, LiveSetFrame(LivePosition(ms)), shell.musicLengthMs)) {
+    ms = *seek;
     SoundStreamSetTimeMs(ms);
   }
   shell.currentFrame = FrameFromMs(ms);

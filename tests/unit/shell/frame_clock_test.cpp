@@ -61,3 +61,20 @@ TEST(Overlay, FrameRateText) {
   EXPECT_EQ(FrameRateText(1, 3), "333.33");
   EXPECT_EQ(FrameRateText(5, 0), "thinking!");
 }
+
+TEST(LiveLinkClock, ReportsIn40MsUnitsAndSeeksOnlyWhenTheAnswerDiffers) {
+  EXPECT_EQ(LivePosition(1234), 30);
+  EXPECT_EQ(LivePosition(39), 0);
+  const struct {
+    int32_t ms, answer;
+    std::optional<int32_t> seek;
+  } cases[] = {
+      {1234, 30, std::nullopt},  // the position it was given: no seek
+      {1234, 100, 4000},
+      {1234, 29, 1160},          // back by one unit
+      {1234, -5, 0},             // a hostile answer stays inside the soundtrack
+      {1234, 2147483647, 110000},
+      {0, 0, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LiveSeekMs(c.ms, c.answer, 110000), c.seek) << c.answer;
+}
