@@ -1,6 +1,7 @@
 #include "shell/capture.h"
 
 #include <GL/freeglut.h>
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,7 +24,66 @@ std::string FramePath(const std::string& folder, int32_t frame) {
   return (std::filesystem::path(folder) / name).string();
 }
 
+std::string Seconds(int32_t frame) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f s", frame / 60.0);
+  return text;
+}
+
 }  // namespace
+
+CaptureRange ChooseCaptureRange(double fromSeconds, double toSeconds, int32_t endFrame,
+                                int32_t musicLengthMs) {
+  CaptureRange range;
+  // Frame 0 has no music position the clock would accept.
+  range.first = std::max(1, RoundHalfEven(fromSeconds * 60));
+  const int32_t musicEnd = FrameFromMs(std::max(0, musicLengthMs));
+  const int32_t end = std::min(endFrame, musicEnd);
+  const char* endName = end == musicEnd ? "the soundtrack" : "the timeline";
+  range.last = end;
+  if (toSeconds >= 0) {
+    const int32_t asked = RoundHalfEven(toSeconds * 60);
+    if (asked <= end)
+      range.last = asked;
+    else
+      range.note = "--to " + Seconds(asked) + " is past the end of " + endName + " at frame " +
+                   std::to_string(end) + " (" + Seconds(end) + "): the capture stops there";
+  }
+  if (range.first > range.last)
+    range.error = "no frame to capture: the range starts at frame " + std::to_string(range.first) +
+                  " and ends at frame " + std::to_string(range.last) + " (" + endName + " ends at " +
+                  Seconds(end) + ")";
+  return range;
+}
+
+std::string CaptureSizeProblem(int width, int height) {
+  if (width <= kMaxCaptureSide && height <= kMaxCaptureSide) return "";
+  return "frames of " + std::to_string(width) + "x" + std::to_string(height) +
+         " exceed the capture limit of " + std::to_string(kMaxCaptureSide) + " pixels a side";
+}
+
+std::string CaptureSizeProblemForContext(int width, int height, const int maxViewport[2], int maxRenderbuffer) {
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  if (width > maxViewport[0] || height > maxViewport[1])
+    return "frames of " + size + " exceed the OpenGL viewport limit of " +
+           std::to_string(maxViewport[0]) + "x" + std::to_string(maxViewport[1]);
+  // Contexts older than OpenGL 3 report no renderbuffer limit (0): the viewport limit then rules.
+  if (maxRenderbuffer > 0 && (width > maxRenderbuffer || height > maxRenderbuffer))
+    return "frames of " + size + " exceed the OpenGL renderbuffer limit of " +
+           std::to_string(maxRenderbuffer);
+  return "";
+}
+
+std::string CaptureSizeProblemForCurrentContext(int width, int height) {
+  GLint viewport[2] = {0, 0};
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  GLint renderbuffer = 0;
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  const int limits[2] = {viewport[0], viewport[1]};
+  return CaptureSizeProblemForContext(width, height, limits, renderbuffer);
+}
 
 bool WriteBackBufferPng(const std::string& path, int width, int height) {
   const size_t rowBytes = static_cast<size_t>(width) * 3;
@@ -56,16 +116,22 @@ int RunCapture(const CaptureRequest& request) {
   while (loadingActive) DrawDisplayFrame();
   const int width = glutGet(GLUT_WINDOW_WIDTH);
   const int height = glutGet(GLUT_WINDOW_HEIGHT);
-  // Frame 0 has no music position the clock would accept; the timeline ends at endFrame.
-  const int32_t first = std::max(1, RoundHalfEven(request.fromSeconds * 60));
-  const int32_t last = request.toSeconds < 0
-                           ? sequence.endFrame
-                           : std::min(sequence.endFrame, RoundHalfEven(request.toSeconds * 60));
+  const CaptureRange range =
+      ChooseCaptureRange(request.fromSeconds, request.toSeconds, sequence.endFrame, musicLengthMs);
+  if (!range.error.empty()) {
+    std::fprintf(stderr, "capture: %s\n", range.error.c_str());
+    return 1;
+  }
+  if (!range.note.empty()) std::fprintf(stderr, "capture: %s\n", range.note.c_str());
+  const int32_t first = range.first;
+  const int32_t last = range.last;
   int written = 0;
-  for (int32_t frame = first; frame <= last; frame += request.step) {
-    SoundSetVirtualTime(MsFromFrame(frame));
+  // 64 bits: the step past the last frame must not wrap around to a negative frame number.
+  for (int64_t frame = first; frame <= last; frame += request.step) {
+    const auto number = static_cast<int32_t>(frame);
+    SoundSetVirtualTime(MsFromFrame(number));
     DrawDisplayFrame();
-    const std::string path = FramePath(request.folder, frame);
+    const std::string path = FramePath(request.folder, number);
     if (!WriteBackBufferPng(path, width, height)) {
       std::fprintf(stderr, "cannot write %s\n", path.c_str());
       return 1;

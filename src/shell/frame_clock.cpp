@@ -1,5 +1,6 @@
 #include "shell/frame_clock.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "data/convert.h"
@@ -37,6 +38,12 @@ void UpdateFrameClock() {
         musicPositionMs = ms;
         return;
       case ClockVerdict::LostSync:
+        // The virtual clock is set by the capture itself: a frame it cannot place is the
+        // capture's fault, never the music's.
+        if (captureMode) {
+          std::fprintf(stderr, "capture: frame %d has no music position\n", currentFrame);
+          std::exit(1);
+        }
         if (SoundStreamIsPlaying()) {
           ShowWarning("Couldn't get time synced with Muzik!", "FMOD Error");
           std::exit(1);

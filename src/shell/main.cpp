@@ -56,6 +56,13 @@ int PrintVersion() {
   return 0;
 }
 
+// True when no problem was found; otherwise the problem goes to stderr.
+bool CaptureSizeAccepted(const std::string& problem) {
+  if (problem.empty()) return true;
+  std::fprintf(stderr, "glzeph: %s\n", problem.c_str());
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,12 +100,17 @@ int main(int argc, char** argv) {
   }
 
   captureMode = !line.captureDir.empty();
+  if (captureMode && !CaptureSizeAccepted(CaptureSizeProblem(line.width, line.height))) return 1;
   if (captureMode || line.batch) SetMessageBatchMode(true);
   AllocateLoadBuffer();
   overlayOn = false;
   barClearFrames = 0;
   liveMode = false;
   ChooseAndOpenDisplay(line);
+  // Refused before anything is loaded: a size the context cannot render would fail only after
+  // the loading, or render garbage.
+  if (captureMode && !CaptureSizeAccepted(CaptureSizeProblemForCurrentContext(line.width, line.height)))
+    return 1;
   ApplyGammaChoice(launcherSettings.gammaChoice);
   letterbox = true;
   if (line.soundDriver) soundOutput = static_cast<SoundOutput>(*line.soundDriver);
