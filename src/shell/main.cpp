@@ -10,6 +10,7 @@
 #include "data/resource.h"
 #include "launcher/gamma.h"
 #include "launcher/launcher.h"
+#include "platform/leak_check.h"
 #include "platform/message_box.h"
 #include "platform/x_display.h"
 #include "shell/callbacks.h"
@@ -66,6 +67,7 @@ bool CaptureSizeAccepted(const std::string& problem) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  CheckLeaksAtExit();
   const CommandLine line = ParseCommandLine(argc, argv);
   if (!line.error.empty()) {
     std::fprintf(stderr, "glzeph: %s\n\n%s", line.error.c_str(), UsageText().c_str());

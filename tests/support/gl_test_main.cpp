@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/leak_check.h"
 #include "support/gl_test_window.h"
 
 namespace {
@@ -15,6 +16,7 @@ int windowId = 0;
 int GlTestWindow() { return windowId; }
 
 int main(int argc, char** argv) {
+  CheckLeaksAtExit();
   testing::InitGoogleTest(&argc, argv);
   if (std::getenv("DISPLAY") == nullptr) {
     std::fprintf(stderr, "GL tests need an X display (run them under xvfb-run)\n");
