@@ -69,6 +69,14 @@ TEST(EngineProcess, CaptureIsRepeatableByteForByte) {
 
 TEST(EngineProcess, FailuresGiveAMessageAndANonZeroExit) {
   const auto empty = ScratchDir("no-music");
+  // The production with a definition file on disk (which comes before the archive) that ends the
+  // run during loading, once the sound is open.
+  const auto badDefinition = ScratchDir("bad-definition");
+  for (const char* name : {"tessaven.dat", "sunhalver.mp3", "marlutine.mod"})
+    std::filesystem::create_symlink(std::filesystem::path(Production()) / name, badDefinition / name);
+  std::filesystem::create_directories(badDefinition / "scr");
+  std::ofstream(badDefinition / "scr/script_pelkin.ini", std::ios::binary)
+      << "[MATERIALS]\r\nPARAM=CLOUDS,TEX\\CLOUDS.TEX,2x6,RGB,MIP,REPEAT,1,0,1\r\n";
   const struct {
     std::string arguments, environment, message;
     int exitCode;
@@ -84,6 +92,8 @@ TEST(EngineProcess, FailuresGiveAMessageAndANonZeroExit) {
       // An early end still closes the sound it opened (it crashed at exit when it did not).
       {"--data " + Production() + " --capture /proc/none/frames --size 64x48", "", "cannot create /proc/none/frames",
        1},
+      {"--data " + badDefinition.string() + " --capture " + (badDefinition / "frames").string() + " --size 64x48",
+       "", "\"2X6\" is an invalid integer (scr\\script_pelkin.ini, line 2)", 1},
       {"--capture x --from 10 --to 5", "", "--to must not come before --from", 2},
       {"--capture x --step 2147483647", "", "--step wants a count from 1 to 216000", 2},
       {"--capture " + (empty / "big").string() + " --size 16384x16384", "", "capture limit of 4096", 1},
