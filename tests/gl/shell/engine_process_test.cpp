@@ -177,7 +177,8 @@ TEST(EngineProcess, LaunchersDefaultFullScreenPlaysOnTheDesktopsMode) {
   const DisplayMode chosen = ChosenMode(modes, DefaultModeIndex(modes));
   if (!IsDesktopMode(modes.current, chosen.width, chosen.height, chosen.bits))
     GTEST_SKIP() << "this display offers 800x600 / 32 beside its own mode: the default needs a mode switch";
-  // "Let's trip!" has the focus: Return starts with everything as the launcher offers it.
+  // "Let's trip!" has the focus: Return starts with everything as the launcher offers it. As in
+  // the Escape test, playback starts at 2 s: at frame 0 the clock reports a lost sync.
   const std::string start =
       "launcher=$(timeout 10 xdotool search --sync --onlyvisible --name '^glZEPH System Launcher$' | head -n 1)\n"
       "[ -n \"$launcher\" ] || exit 6\n"
@@ -186,7 +187,7 @@ TEST(EngineProcess, LaunchersDefaultFullScreenPlaysOnTheDesktopsMode) {
   const std::string check = "eval $(xdotool getwindowgeometry --shell \"$window\")\n"
                             "[ \"$WIDTH\" = " + std::to_string(modes.current.width) + " ] && [ \"$HEIGHT\" = " +
                             std::to_string(modes.current.height) + " ] || exit 5";
-  const EngineRun run = PlayAndEscape("launcher-default", "--sound none --batch", start, check);
+  const EngineRun run = PlayAndEscape("launcher-default", "--sound none --batch 2", start, check);
   EXPECT_EQ(run.exitCode, 0) << "3: ended before Escape, 4: Escape did not end it, 5: not full screen, "
                                 "6: no launcher\n" << run.output;
 }
