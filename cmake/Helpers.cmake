@@ -34,8 +34,9 @@ function(glzeph_test name)
 endfunction()
 
 # glzeph_benchmark(name SOURCES ... LIBS ...): Google Benchmark binaries; never part of CTest.
+# Figures measured under the sanitizers mean nothing, so a sanitizer build has none.
 function(glzeph_benchmark name)
-  if(GLZEPH_FUZZ)
+  if(GLZEPH_FUZZ OR GLZEPH_SANITIZE)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})

@@ -145,6 +145,11 @@ void AddControls(LauncherWindow& launcher) {
   launcher.compression = MakeCheckBox(20, 140, "Compression (Ugly+Fast)");
   launcher.trilinear = MakeCheckBox(20, 160, "TriLinear Filter (Pretty+Slow)");
   launcher.sound = MakeList(20, 213, launcher.soundItems, 0);
+  // The labels keep their historic names, which mean nothing on Linux.
+  launcher.sound->tooltip("Default: the output SDL picks\n"
+                          "No Sound: silent, the music clock still runs\n"
+                          "Direct Sound: PulseAudio\n"
+                          "Windows Wave Out: ALSA");
   launcher.gamma = MakeList(20, 273, launcher.gammaItems, 0);
   launcher.start = MakeButton<DefaultButton>(10, 330, "Let's trip!");
   launcher.start->shortcut(FL_Enter);

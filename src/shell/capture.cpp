@@ -1,6 +1,7 @@
 #include "shell/capture.h"
 
 #include <GL/freeglut.h>
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,6 +22,35 @@ std::string FramePath(const std::string& folder, int32_t frame) {
 }
 
 }  // namespace
+
+std::string CaptureSizeProblem(int width, int height) {
+  if (width <= kMaxCaptureSide && height <= kMaxCaptureSide) return "";
+  return "frames of " + std::to_string(width) + "x" + std::to_string(height) +
+         " exceed the capture limit of " + std::to_string(kMaxCaptureSide) + " pixels a side";
+}
+
+std::string CaptureSizeProblemForContext(int width, int height, const int maxViewport[2], int maxRenderbuffer) {
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  if (width > maxViewport[0] || height > maxViewport[1])
+    return "frames of " + size + " exceed the OpenGL viewport limit of " +
+           std::to_string(maxViewport[0]) + "x" + std::to_string(maxViewport[1]);
+  // Contexts older than OpenGL 3 report no renderbuffer limit (0): the viewport limit then rules.
+  if (maxRenderbuffer > 0 && (width > maxRenderbuffer || height > maxRenderbuffer))
+    return "frames of " + size + " exceed the OpenGL renderbuffer limit of " +
+           std::to_string(maxRenderbuffer);
+  return "";
+}
+
+std::string CaptureSizeProblemForCurrentContext(int width, int height) {
+  GLint viewport[2] = {0, 0};
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  GLint renderbuffer = 0;
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  const int limits[2] = {viewport[0], viewport[1]};
+  return CaptureSizeProblemForContext(width, height, limits, renderbuffer);
+}
 
 bool WriteBackBufferPng(const std::string& path, int width, int height) {
   const size_t rowBytes = static_cast<size_t>(width) * 3;
@@ -52,6 +82,7 @@ int RunCapture(const CaptureRequest& request) {
   const int width = displayConfig.windowWidth;
   const int height = displayConfig.windowHeight;
   const FrameRange range = ResolveFrameRange(request.fromSeconds, request.toSeconds);
+  if (!ReportFrameRange(range, "capture")) return 1;
   Progress progress = StartProgress(FrameCount(range));
   int written = 0;
   const bool complete = RenderFrameRange(range, [&](int32_t frame) {

@@ -6,8 +6,8 @@
 
 namespace {
 
-// "WxH" or "WxH:BITS".
-bool ParseMode(const std::string& text, int& width, int& height, int* bits) {
+// "WxH" or "WxH:BITS", each side from 1 to maxSide.
+bool ParseMode(const std::string& text, int maxSide, int& width, int& height, int* bits) {
   int w = 0, h = 0, b = 0, consumed = 0;
   if (std::sscanf(text.c_str(), "%dx%d:%d%n", &w, &h, &b, &consumed) == 3 &&
       consumed == static_cast<int>(text.size()) && bits != nullptr) {
@@ -16,11 +16,13 @@ bool ParseMode(const std::string& text, int& width, int& height, int* bits) {
              consumed != static_cast<int>(text.size())) {
     return false;
   }
-  if (w < 1 || h < 1 || w > 16384 || h > 16384) return false;
+  if (w < 1 || h < 1 || w > maxSide || h > maxSide) return false;
   width = w;
   height = h;
   return true;
 }
+
+std::string SideRange(int maxSide) { return "each side from 1 to " + std::to_string(maxSide); }
 
 bool ParseSound(const std::string& text, std::optional<int>& driver) {
   const char* names[] = {"default", "none", "pulse", "alsa"};
@@ -52,11 +54,13 @@ std::string UsageText() {
          "                       frames\n"
          "  --export FILE        render a video with its soundtrack on the virtual clock through\n"
          "                       ffmpeg: FILE.mp4 (H.264, AAC) or FILE.webm (VP9, Opus)\n"
-         "    --from S --to S   time range in seconds (default: the whole timeline)\n"
-         "    --step N          capture: write every Nth frame (default 1); every frame of the\n"
-         "                       range is still drawn, in order, so effects that carry state\n"
-         "                       from frame to frame look as they do in playback\n"
-         "    --size WxH        frame size (default 640x480)\n"
+         "    --from S --to S   time range in seconds (default: from the start to where the\n"
+         "                      soundtrack or the timeline ends, whichever comes first)\n"
+         "    --step N          capture: write every Nth frame (default 1, at most 216000: an\n"
+         "                       hour); every frame of the range is still drawn, in order, so\n"
+         "                       effects that carry state from frame to frame look as they do\n"
+         "                       in playback\n"
+         "    --size WxH        frame size (default 640x480, at most 4096 a side)\n"
          "  --live               debug mode without asking, when glzeph_live.so is next to the\n"
          "                       program: a 320x240 window, looping playback that the glzeph-live\n"
          "                       client moves and reloads (see the README, Authoring)\n"
@@ -70,6 +74,7 @@ std::string UsageText() {
 CommandLine ParseCommandLine(int argc, char** argv) {
   CommandLine line;
   bool sizeGiven = false;
+  bool capture = false;
   auto fail = [&line](const std::string& message) {
     if (line.error.empty()) line.error = message;
   };
@@ -101,14 +106,17 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     } else if (arg == "--batch") {
       line.batch = true;
     } else if (arg == "--mode") {
-      if (!ParseMode(value("a mode WxH[:BITS]"), line.width, line.height, &line.colourBits))
-        fail("--mode wants WxH or WxH:BITS");
+      if (!ParseMode(value("a mode WxH[:BITS]"), kMaxDisplaySide, line.width, line.height, &line.colourBits))
+        fail("--mode wants WxH or WxH:BITS, " + SideRange(kMaxDisplaySide));
       line.fullScreen = true;
       line.displayChosen = true;
     } else if (arg == "--windowed") {
-      if (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0 &&
-          ParseMode(argv[i + 1], line.width, line.height, nullptr))
-        ++i;
+      // The size is optional; what follows is taken as one when it has the form of a size, so
+      // that a bad size is named as such rather than read as the start time.
+      if (i + 1 < argc && std::string(argv[i + 1]).find('x') != std::string::npos &&
+          std::string(argv[i + 1]).rfind("--", 0) != 0 &&
+          !ParseMode(argv[++i], kMaxDisplaySide, line.width, line.height, nullptr))
+        fail("--windowed wants WxH, " + SideRange(kMaxDisplaySide));
       line.fullScreen = false;
       line.displayChosen = true;
     } else if (arg == "--sound") {
@@ -118,14 +126,19 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       line.dataDir = value("a folder");
     } else if (arg == "--capture") {
       line.captureDir = value("a folder");
+      // An empty folder name would otherwise turn the capture into playback.
+      if (line.captureDir.empty()) fail("--capture wants a folder name");
+      capture = true;
       line.displayChosen = true;
     } else if (arg == "--export") {
       line.exportFile = value("a file");
       line.displayChosen = true;
     } else if (arg == "--from") {
       line.captureFrom = seconds(value("seconds"));
+      if (line.captureFrom < 0) fail("--from wants a time of 0 seconds or more");
     } else if (arg == "--to") {
       line.captureTo = seconds(value("seconds"));
+      if (*line.captureTo < 0) fail("--to wants a time of 0 seconds or more");
     } else if (arg == "--step") {
       const std::string text = value("a frame count");
       try {
@@ -133,10 +146,11 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       } catch (const ConversionError& error) {
         fail(error.what());
       }
-      if (line.captureStep < 1) fail("--step wants a count of 1 or more");
+      if (line.captureStep < 1 || line.captureStep > kMaxCaptureStep)
+        fail("--step wants a count from 1 to " + std::to_string(kMaxCaptureStep));
     } else if (arg == "--size") {
-      if (!ParseMode(value("a size WxH"), line.width, line.height, nullptr))
-        fail("--size wants WxH");
+      if (!ParseMode(value("a size WxH"), kMaxDisplaySide, line.width, line.height, nullptr))
+        fail("--size wants WxH, " + SideRange(kMaxDisplaySide));
       sizeGiven = true;
     } else {
       fail("unknown option " + arg);
@@ -144,7 +158,9 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   }
   if (!line.captureDir.empty() && !line.exportFile.empty())
     fail("--capture and --export cannot be combined");
-  if ((!line.captureDir.empty() || !line.exportFile.empty()) && !sizeGiven) {
+  if (line.captureTo && *line.captureTo < line.captureFrom)
+    fail("--to must not come before --from: the range would hold no frame");
+  if ((capture || !line.exportFile.empty()) && !sizeGiven) {
     line.width = 640;
     line.height = 480;
   }

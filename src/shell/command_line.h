@@ -30,5 +30,10 @@ struct CommandLine {
   std::string error;  // set when the command line cannot be understood
 };
 
+// A capture step above an hour of frames would skip the whole production.
+constexpr int kMaxCaptureStep = 60 * 60 * 60;
+// Windows and full-screen modes: far beyond any screen, small enough for int arithmetic on pixels.
+constexpr int kMaxDisplaySide = 16384;
+
 CommandLine ParseCommandLine(int argc, char** argv);
 std::string UsageText();

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "base/display_config.h"
+#include "platform/display_modes.h"
 #include "platform/gl_proc.h"
 #include "platform/message_box.h"
 #include "platform/screen_saver.h"
@@ -44,6 +45,10 @@ std::string GameModeString(int width, int height, int colourBits) {
   return std::to_string(width) + "x" + std::to_string(height) + ":" + std::to_string(colourBits);
 }
 
+bool IsDesktopMode(const DisplayMode& desktop, int width, int height, int colourBits) {
+  return desktop.width == width && desktop.height == height && desktop.bits == colourBits;
+}
+
 bool IsSoftwareRenderer(const std::string& vendor, const std::string& renderer) {
   if (vendor == "Microsoft Corporation") return true;
   for (const char* name : {"llvmpipe", "softpipe", "swrast"})
@@ -61,6 +66,13 @@ void OpenDisplay(int width, int height, int colourBits, bool fullScreen, unsigne
     glutInitWindowSize(width, height);
     glutCreateWindow("glZEPH");
     displayConfig.windowMode = true;
+  } else if (IsDesktopMode(ListDisplayModes().current, width, height, colourBits)) {
+    // The screen is in this mode already: a window covering it gives full screen without a mode
+    // switch, which many X servers (Xvfb, XWayland) cannot do at all.
+    glutInitWindowPosition(0, 0);
+    glutInitWindowSize(width, height);
+    glutCreateWindow("glZEPH");
+    glutFullScreen();
   } else {
     const std::string mode = GameModeString(width, height, colourBits);
     glutGameModeString(mode.c_str());

@@ -3,11 +3,15 @@
 
 #include <string>
 
+#include "platform/display_modes.h"
+
 void OpenDisplay(int width, int height, int colourBits, bool fullScreen, unsigned extraDisplayFlags);
 void ProbeGlCapabilities();
 void SetGlDefaults();
 void SetArrayDefaults();
 
+// True when the screen is in the mode asked for already, so full screen needs no mode switch.
+bool IsDesktopMode(const DisplayMode& desktop, int width, int height, int colourBits);
 // "800x600:32": the string GLUT's game mode is asked for.
 std::string GameModeString(int width, int height, int colourBits);
 // True for renderers that draw on the CPU (Mesa's llvmpipe, softpipe and swrast).

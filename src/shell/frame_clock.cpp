@@ -1,6 +1,7 @@
 #include "shell/frame_clock.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "data/convert.h"
@@ -77,6 +78,12 @@ bool UpdateFrameClock() {
         shell.musicPositionMs = ms;
         return true;
       case ClockVerdict::LostSync:
+        // The virtual clock is set by the capture itself: a frame it cannot place is the
+        // capture's fault, never the music's.
+        if (shell.captureMode) {
+          std::fprintf(stderr, "capture: frame %d has no music position\n", shell.currentFrame);
+          std::exit(1);
+        }
         if (SoundStreamIsPlaying()) {
           ShowWarning("Couldn't get time synced with Muzik!", "FMOD Error");
           std::exit(1);

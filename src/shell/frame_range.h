@@ -8,15 +8,27 @@
 
 #include "shell/progress.h"
 
+#include <string>
+
+// The frames a capture or an export draws. Playback ends when the soundtrack stops, so the range
+// ends there too (or at the timeline's end when that comes first); an asked end past that is cut,
+// with a note.
 struct FrameRange {
   int32_t first = 1;
-  int32_t last = 0;  // below first: nothing to render
+  int32_t last = 0;   // below first: nothing to render
+  std::string note;   // why the asked end was cut; empty when it was not
+  std::string error;  // set when the range holds no frame
 };
+
+// Seconds to frames; a negative toSeconds means up to the end.
+FrameRange ChooseFrameRange(double fromSeconds, double toSeconds, int32_t endFrame, int32_t musicLengthMs);
 
 // Runs every loading step (the virtual clock needs the timeline loaded).
 void FinishLoadingNow();
-// Seconds to frames; a negative toSeconds means up to the end of the timeline. Needs the timeline.
+// ChooseFrameRange for the loaded timeline and soundtrack.
 FrameRange ResolveFrameRange(double fromSeconds, double toSeconds);
+// Puts the range's note or error on stderr after "glzeph: <what>: "; false when it holds no frame.
+bool ReportFrameRange(const FrameRange& range, const char* what);
 // Draws each frame of the range in order and hands it to visit (frame number, back buffer drawn,
 // not yet swapped); a false from visit stops the run and gives false. Advances progress, which
 // the caller started and finishes with its summary.

@@ -13,6 +13,7 @@
 #include "data/resource.h"
 #include "launcher/gamma.h"
 #include "launcher/launcher.h"
+#include "platform/leak_check.h"
 #include "platform/message_box.h"
 #include "platform/x_display.h"
 #include "shell/callbacks.h"
@@ -60,10 +61,18 @@ int PrintVersion() {
   return 0;
 }
 
+// True when no problem was found; otherwise the problem goes to stderr.
+bool CaptureSizeAccepted(const std::string& problem) {
+  if (problem.empty()) return true;
+  std::fprintf(stderr, "glzeph: %s\n", problem.c_str());
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   EnableMessageDialogs();
+  CheckLeaksAtExit();
   const CommandLine line = ParseCommandLine(argc, argv);
   if (!line.error.empty()) {
     std::fprintf(stderr, "glzeph: %s\n\n%s", line.error.c_str(), UsageText().c_str());
@@ -104,6 +113,7 @@ int main(int argc, char** argv) {
   }
 
   shell.captureMode = !line.captureDir.empty() || !line.exportFile.empty();
+  if (shell.captureMode && !CaptureSizeAccepted(CaptureSizeProblem(line.width, line.height))) return 1;
   if (shell.captureMode || line.batch) SetMessageBatchMode(true);
   AllocateLoadBuffer();
   shell.overlayOn = false;
@@ -117,6 +127,11 @@ int main(int argc, char** argv) {
   } else {
     ChooseAndOpenDisplay(line);
   }
+  // Refused before anything is loaded: a size the context cannot render would fail only after
+  // the loading, or render garbage.
+  if (shell.captureMode &&
+      !CaptureSizeAccepted(CaptureSizeProblemForCurrentContext(line.width, line.height)))
+    return 1;
   ApplyGammaChoice(launcherSettings.gammaChoice);
   shell.letterbox = true;
   if (line.soundDriver) shell.soundOutput = static_cast<SoundOutput>(*line.soundDriver);

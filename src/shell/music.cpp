@@ -21,6 +21,12 @@ namespace {
 
 void StartSound() {
   SoundSetOutput(shell.soundOutput);
+  // StopSound is registered only when loading ends; an earlier end (Escape, a bad definition
+  // file, a capture that cannot start) must still stop the sound threads and free the stream and
+  // tune, or the sound state's destructor meets a running thread and aborts. Registered after the
+  // state exists, so that it runs before that destructor; closing again after StopSound does
+  // nothing.
+  std::atexit(SoundClose);
   if (!SoundInit()) SoundFailure("Couldn't init FMOD!", false);
   if (!SoundStreamOpen("sunhalver.mp3", shell.liveMode)) SoundFailure("Couldn't load sunhalver.mp3!", true);
   shell.musicLengthMs = SoundStreamLengthMs();

@@ -96,11 +96,8 @@ int RunExport(const ExportRequest& request) {
     return 1;
   }
   const FrameRange range = ResolveFrameRange(request.fromSeconds, request.toSeconds);
+  if (!ReportFrameRange(range, "export")) return 1;
   const int32_t frames = FrameCount(range);
-  if (frames == 0) {
-    std::fprintf(stderr, "glzeph: nothing to export: the range holds no frame of the timeline\n");
-    return 1;
-  }
   const double startSeconds = MsFromFrame(range.first) / 1000.0;
   ChildProcess encoder;
   std::string error;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "base/display_config.h"
+#include "platform/leak_check.h"
 #include "support/gl_test_window.h"
 
 namespace {
@@ -16,6 +17,7 @@ int windowId = 0;
 int GlTestWindow() { return windowId; }
 
 int main(int argc, char** argv) {
+  CheckLeaksAtExit();
   testing::InitGoogleTest(&argc, argv);
   if (std::getenv("DISPLAY") == nullptr) {
     std::fprintf(stderr, "GL tests need an X display (run them under xvfb-run)\n");

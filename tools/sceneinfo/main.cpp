@@ -86,6 +86,16 @@ int main(int argc, char** argv) {
     std::cerr << "sceneinfo: cannot open archive " << archive << "\n";
     return 1;
   }
+  // The loaders read a missing file as an empty one, which would list nothing and look like success.
+  ArchiveFile file;
+  OpenArchiveFile(file, name);
+  const bool found = file.kind != ArchiveFile::Kind::kClosed;
+  if (found) CloseArchiveFile(file);
+  if (!found) {
+    std::cerr << "sceneinfo: cannot find " << name << " in the current folder"
+              << (archive.empty() ? "" : " or in " + archive) << "\n";
+    return 1;
+  }
   if (Is3ds(name)) {
     Load3dsScene(name, sceneTables.sceneTable.emplace_back());
   } else {

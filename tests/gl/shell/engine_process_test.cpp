@@ -9,6 +9,9 @@
 #include <iterator>
 #include <string>
 
+#include "launcher/launcher.h"
+#include "platform/display_modes.h"
+#include "shell/display.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -18,9 +21,9 @@ struct EngineRun {
   std::string output;  // stdout and stderr together
 };
 
-EngineRun RunEngine(const std::string& arguments, const std::string& environment = "") {
-  const std::string command = environment + " " + (BinaryDir() / "src/shell/glzeph").string() +
-                              " " + arguments + " 2>&1";
+EngineRun RunProgram(const std::string& program, const std::string& arguments,
+                     const std::string& environment = "") {
+  const std::string command = environment + " " + (BinaryDir() / program).string() + " " + arguments + " 2>&1";
   EngineRun run{-1, ""};
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
@@ -30,6 +33,10 @@ EngineRun RunEngine(const std::string& arguments, const std::string& environment
   const int status = pclose(pipe);
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+EngineRun RunEngine(const std::string& arguments, const std::string& environment = "") {
+  return RunProgram("src/shell/glzeph", arguments, environment);
 }
 
 std::string Slurp(const std::filesystem::path& path) {
@@ -62,6 +69,14 @@ TEST(EngineProcess, CaptureIsRepeatableByteForByte) {
 
 TEST(EngineProcess, FailuresGiveAMessageAndANonZeroExit) {
   const auto empty = ScratchDir("no-music");
+  // The production with a definition file on disk (which comes before the archive) that ends the
+  // run during loading, once the sound is open.
+  const auto badDefinition = ScratchDir("bad-definition");
+  for (const char* name : {"tessaven.dat", "sunhalver.mp3", "marlutine.mod"})
+    std::filesystem::create_symlink(std::filesystem::path(Production()) / name, badDefinition / name);
+  std::filesystem::create_directories(badDefinition / "scr");
+  std::ofstream(badDefinition / "scr/script_pelkin.ini", std::ios::binary)
+      << "[MATERIALS]\r\nPARAM=CLOUDS,TEX\\CLOUDS.TEX,2x6,RGB,MIP,REPEAT,1,0,1\r\n";
   const struct {
     std::string arguments, environment, message;
     int exitCode;
@@ -71,6 +86,17 @@ TEST(EngineProcess, FailuresGiveAMessageAndANonZeroExit) {
       {"--data " + empty.string() + " --capture " + (empty / "frames").string(), "",
        "Couldn't load sunhalver.mp3!", 1},
       {"--frobnicate", "", "unknown option --frobnicate", 2},
+      // An empty folder is no folder: without the check the run became playback behind a dialog.
+      {"--capture ''", "", "--capture wants a folder name", 2},
+      {"--windowed 0x0", "", "--windowed wants WxH", 2},
+      // An early end still closes the sound it opened (it crashed at exit when it did not).
+      {"--data " + Production() + " --capture /proc/none/frames --size 64x48", "", "cannot create /proc/none/frames",
+       1},
+      {"--data " + badDefinition.string() + " --capture " + (badDefinition / "frames").string() + " --size 64x48",
+       "", "\"2X6\" is an invalid integer (scr\\script_pelkin.ini, line 2)", 1},
+      {"--capture x --from 10 --to 5", "", "--to must not come before --from", 2},
+      {"--capture x --step 2147483647", "", "--step wants a count from 1 to 216000", 2},
+      {"--capture " + (empty / "big").string() + " --size 16384x16384", "", "capture limit of 4096", 1},
       {"--help", "", "--capture DIR", 0},
       {"--export x.mp4", "PATH=/nonexistent", "needs the ffmpeg program", 1},
       {"--export /nonexistent/x.mp4", "", "cannot write /nonexistent/x.mp4", 1},
@@ -158,6 +184,22 @@ TEST(EngineProcess, LiveWithoutTheLibraryPlaysAsInNormalMode) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+TEST(EngineProcess, CaptureStopsWhereTheSoundtrackEnds) {
+  const auto frames = ScratchDir("capture-end");
+  // The sample soundtrack is shorter than 1000 s, whatever the timeline says.
+  const EngineRun run = RunEngine("--data " + Production() + " --capture " + frames.string() +
+                                  " --from 1000 --to 2000 --size 64x48");
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("no frame to render"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Couldn't get time synced"), std::string::npos) << run.output;
+}
+
+TEST(EngineProcess, SceneinfoNamesAMissingFile) {
+  const EngineRun run = RunProgram("tools/sceneinfo/sceneinfo", "'NO\\SUCH.INI'");
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("cannot find NO\\SUCH.INI"), std::string::npos) << run.output;
+}
+
 TEST(EngineProcess, VersionReportsTheProbeAndHiddenExtensions) {
   const EngineRun normal = RunEngine("--version");
   ASSERT_EQ(normal.exitCode, 0) << normal.output;
@@ -169,28 +211,63 @@ TEST(EngineProcess, VersionReportsTheProbeAndHiddenExtensions) {
   EXPECT_NE(hidden.output.find("dot3: no"), std::string::npos) << hidden.output;
 }
 
-TEST(EngineProcess, EscapeEndsPlaybackWithExitCodeZero) {
-  if (std::system("command -v xdotool > /dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
-  // Start playing in a window, wait for it, give it a moment to load and play, press Escape.
-  const auto dir = ScratchDir("escape");
+namespace {
+
+// Starts the engine in the production folder with arguments, runs `start` (which may answer the
+// launcher), waits for the engine's window, runs `check` on it ($window, $pid), gives it a moment to
+// load and play, and presses Escape. The exit code is the engine's, or 3: it ended before Escape,
+// 4: Escape did not end it, 5: the check failed; the output is the engine's.
+EngineRun PlayAndEscape(const std::string& name, const std::string& arguments, const std::string& start,
+                  const std::string& check) {
+  const auto dir = ScratchDir(name);
   const auto script = dir / "escape.sh";
   std::ofstream(script) << "cd '" << Production() << "'\n"
-                        << "'" << (BinaryDir() / "src/shell/glzeph").string()
-                        << "' --windowed 320x240 --sound none --batch 2 > /dev/null 2>&1 &\n"
-                           "pid=$!\n"
-                           "for i in $(seq 100); do\n"
+                        << "'" << (BinaryDir() / "src/shell/glzeph").string() << "' " << arguments
+                        << " > '" << (dir / "engine.log").string() << "' 2>&1 &\n"
+                        << "pid=$!\n"
+                        << start << "\n"
+                        << "for i in $(seq 100); do\n"
                            "  window=$(xdotool search --onlyvisible --name '^glZEPH$' | head -n 1)\n"
                            "  [ -n \"$window\" ] && break; sleep 0.1\n"
                            "done\n"
                            "sleep 3\n"
                            "kill -0 $pid 2> /dev/null || exit 3\n"
-                           "xdotool windowfocus --sync \"$window\"; xdotool key Escape\n"
+                        << check << "\n"
+                        << "xdotool windowfocus --sync \"$window\"; xdotool key Escape\n"
                            "for i in $(seq 50); do kill -0 $pid 2> /dev/null || break; sleep 0.1; done\n"
                            "if kill -0 $pid 2> /dev/null; then kill $pid; exit 4; fi\n"
                            "wait $pid\n";
   const int status = std::system(("bash '" + script.string() + "'").c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "3: ended before Escape, 4: Escape did not end it";
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(dir / "engine.log")};
+}
+
+}  // namespace
+
+TEST(EngineProcess, EscapeEndsPlaybackWithExitCodeZero) {
+  if (std::system("command -v xdotool > /dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
+  const EngineRun run = PlayAndEscape("escape", "--windowed 320x240 --sound none --batch 2", "", "");
+  EXPECT_EQ(run.exitCode, 0) << "3: ended before Escape, 4: Escape did not end it\n" << run.output;
+}
+
+TEST(EngineProcess, LaunchersDefaultFullScreenPlaysOnTheDesktopsMode) {
+  if (std::system("command -v xdotool > /dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
+  const DisplayModeList modes = ListDisplayModes();
+  const DisplayMode chosen = ChosenMode(modes, DefaultModeIndex(modes));
+  if (!IsDesktopMode(modes.current, chosen.width, chosen.height, chosen.bits))
+    GTEST_SKIP() << "this display offers 800x600 / 32 beside its own mode: the default needs a mode switch";
+  // "Let's trip!" has the focus: Return starts with everything as the launcher offers it. As in
+  // the Escape test, playback starts at 2 s: at frame 0 the clock reports a lost sync.
+  const std::string start =
+      "launcher=$(timeout 10 xdotool search --sync --onlyvisible --name '^glZEPH System Launcher$' | head -n 1)\n"
+      "[ -n \"$launcher\" ] || exit 6\n"
+      "sleep 0.3; xdotool windowfocus --sync \"$launcher\" key Return";
+  // The window covers the whole screen, as a game mode of the screen's size would.
+  const std::string check = "eval $(xdotool getwindowgeometry --shell \"$window\")\n"
+                            "[ \"$WIDTH\" = " + std::to_string(modes.current.width) + " ] && [ \"$HEIGHT\" = " +
+                            std::to_string(modes.current.height) + " ] || exit 5";
+  const EngineRun run = PlayAndEscape("launcher-default", "--sound none --batch 2", start, check);
+  EXPECT_EQ(run.exitCode, 0) << "3: ended before Escape, 4: Escape did not end it, 5: not full screen, "
+                                "6: no launcher\n" << run.output;
 }
 
 // Without its timeline the production cannot run: a capture and a playback both say why and end

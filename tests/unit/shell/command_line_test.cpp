@@ -45,16 +45,46 @@ TEST(CommandLine, DisplayAndCaptureOptions) {
 }
 
 TEST(CommandLine, MistakesAreReported) {
-  for (auto args : std::vector<std::vector<const char*>>{{"--mode", "big"},
-                                                         {"--mode"},
-                                                         {"--sound", "loud"},
-                                                         {"--step", "0"},
-                                                         {"--from", "soon"},
-                                                         {"--frobnicate"},
-                                                         {"--size", "0x10"},
-                                                         {"--export"},
-                                                         {"--export", "a.mp4", "--capture", "d"}}) {
-    EXPECT_FALSE(Parse(args).error.empty()) << args[0];
+  const struct {
+    std::vector<const char*> args;
+    const char* message;
+  } cases[] = {
+      {{"--mode", "big"}, "--mode wants WxH or WxH:BITS"},
+      {{"--mode"}, "--mode needs a mode"},
+      {{"--sound", "loud"}, "--sound wants default"},
+      {{"--step", "0"}, "--step wants a count from 1 to 216000"},
+      // Past the bound, frame numbers would overflow on the way through the range.
+      {{"--step", "2147483647"}, "--step wants a count from 1 to 216000"},
+      {{"--from", "soon"}, "\"soon\" is an invalid float"},
+      {{"--frobnicate"}, "unknown option --frobnicate"},
+      {{"--size", "0x10"}, "--size wants WxH, each side from 1 to 16384"},
+      // An empty folder name must not fall back to playback and its launcher.
+      {{"--capture", ""}, "--capture wants a folder name"},
+      {{"--capture"}, "--capture needs a folder"},
+      // A bad size is named as a size, not read as the start time.
+      {{"--windowed", "0x0"}, "--windowed wants WxH, each side from 1 to 16384"},
+      {{"--windowed", "640x"}, "--windowed wants WxH"},
+      {{"--capture", "out", "--from", "10", "--to", "5"}, "--to must not come before --from"},
+      {{"--capture", "out", "--to", "-5"}, "--to wants a time of 0 seconds or more"},
+      {{"--capture", "out", "--from", "-1"}, "--from wants a time of 0 seconds or more"},
+      {{"--export"}, "--export needs a file"},
+      {{"--export", "a.mp4", "--capture", "d"}, "--capture and --export cannot be combined"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = Parse(c.args);
+    EXPECT_NE(line.error.find(c.message), std::string::npos) << c.args[0] << ": " << line.error;
   }
-  EXPECT_EQ(Parse({"--from", "soon"}).error, "\"soon\" is an invalid float");
+}
+
+TEST(CommandLine, BoundsThemselvesAreAccepted) {
+  const CommandLine line = Parse({"--capture", "out", "--size", "4096x2160", "--step", "216000", "--from", "5",
+                                  "--to", "5"});
+  EXPECT_TRUE(line.error.empty()) << line.error;
+  EXPECT_EQ(line.captureStep, 216000);
+  EXPECT_TRUE(Parse({"--windowed", "16384x1"}).error.empty());
+  // --windowed without a size keeps the start time as the positional argument.
+  const CommandLine start = Parse({"--windowed", "12.5"});
+  EXPECT_TRUE(start.error.empty()) << start.error;
+  ASSERT_EQ(start.positional.size(), 1u);
+  EXPECT_EQ(start.positional[0], "12.5");
 }
