@@ -116,13 +116,18 @@ void ScaledFogColor(const SavedState& saved, float scale) {
 
 void RestoreFogColor(const SavedState& saved) { glFogfv(GL_FOG_COLOR, saved.fogColor); }
 
-void EmbossTwoPass(const SceneObject& object, const SavedState& saved) {
+// Both forms start alike: the first height map unlit, over the refraction when there is one.
+void BeginEmboss(const SceneObject& object) {
   glDisable(GL_LIGHTING);
   if (object.refractMapOn)
     Blend(GL_DST_COLOR, GL_SRC_COLOR);
   else
     glDisable(GL_BLEND);
   BindTexture(object.bumpTexture, GL_REPLACE);
+}
+
+void EmbossTwoPass(const SceneObject& object, const SavedState& saved) {
+  BeginEmboss(object);
   ArrayDraw(object, FirstSet(object));
   Blend(GL_ONE, GL_ONE);
   glDepthMask(GL_FALSE);
@@ -141,12 +146,7 @@ void EmbossTwoPass(const SceneObject& object, const SavedState& saved) {
 }
 
 void EmbossSinglePass(const SceneObject& object, const SavedState& saved) {
-  glDisable(GL_LIGHTING);
-  if (object.refractMapOn)
-    Blend(GL_DST_COLOR, GL_SRC_COLOR);
-  else
-    glDisable(GL_BLEND);
-  BindTexture(object.bumpTexture, GL_REPLACE);
+  BeginEmboss(object);
   SetArrays(object, FirstSet(object));
   PrepareUnit1(SecondSet(object));
   glBindTexture(GL_TEXTURE_2D, object.bumpTexture2);

@@ -1,6 +1,7 @@
-#include <GL/glu.h>
+#include <GL/gl.h>
 
 #include "render/draw_object.h"
+#include "render/transforms.h"
 
 namespace {
 
@@ -11,18 +12,14 @@ enum Plane { kLeft = 1, kRight = 2, kBelow = 4, kAbove = 8, kFar = 16, kNear = 3
 void CullObject(SceneObject& object) {
   object.visible = 1;
   if (!object.drawn) return;
-  GLdouble modelview[16];
-  GLdouble projection[16];
-  GLint viewport[4];
-  glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-  glGetDoublev(GL_PROJECTION_MATRIX, projection);
-  glGetIntegerv(GL_VIEWPORT, viewport);
+  const WindowProjection view = ReadWindowProjection();
+  const GLint* viewport = view.viewport;
   float lod = 1;
   int common = kAllPlanes;
   for (const Vec3& corner : object.boxCorners) {
     GLdouble x = 0, y = 0, z = 0;
     int beyond = kAllPlanes;
-    if (gluProject(corner.x, corner.y, corner.z, modelview, projection, viewport, &x, &y, &z) == GL_TRUE) {
+    if (ProjectToWindow(view, corner, x, y, z)) {
       // Window coordinates relative to the viewport's corner.
       x -= viewport[0];
       y -= viewport[1];

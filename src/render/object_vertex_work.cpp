@@ -1,4 +1,4 @@
-#include <GL/glu.h>
+#include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +7,8 @@
 #include "base/display_config.h"
 #include "data/convert.h"
 #include "render/draw_object.h"
+#include "render/transforms.h"
+#include "textures/materials.h"
 
 namespace {
 
@@ -118,22 +120,11 @@ void UpdateToonCoordinates(SceneObject& object, const Scene& scene, const Object
 
 namespace {
 
-int32_t PowerOfTwoAtLeast(int32_t value, int32_t start) {
-  int32_t size = start;
-  while (size < value && size < (1 << 30)) size *= 2;
-  return size;
-}
-
 }  // namespace
 
 void UpdateRefraction(SceneObject& object) {
   if (!displayConfig.glCapabilities.hasDot3) return;
-  GLdouble modelview[16];
-  GLdouble projection[16];
-  GLint viewport[4];
-  glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-  glGetDoublev(GL_PROJECTION_MATRIX, projection);
-  glGetIntegerv(GL_VIEWPORT, viewport);
+  const WindowProjection view = ReadWindowProjection();
   const int32_t windowWidth = displayConfig.windowWidth;
   const int32_t windowHeight = displayConfig.windowHeight;
   const int32_t maxSize = displayConfig.textureSettings.maxTextureSize;
@@ -142,7 +133,7 @@ void UpdateRefraction(SceneObject& object) {
   int32_t minX = limitW, minY = limitH, maxX = 0, maxY = 0;
   for (const Vec3& corner : object.boxCorners) {
     GLdouble x = 0, y = 0, z = 0;
-    if (gluProject(corner.x, corner.y, corner.z, modelview, projection, viewport, &x, &y, &z) != GL_TRUE) continue;
+    if (!ProjectToWindow(view, corner, x, y, z)) continue;
     if (!(z > 0 && z < 1)) continue;
     minX = std::min(minX, Round(x));
     minY = std::min(minY, Round(y));
@@ -164,8 +155,8 @@ void UpdateRefraction(SceneObject& object) {
   maxY = std::min(maxY, static_cast<int32_t>(textureH));
   if (minX < maxX && minY < maxY)
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, minX, minY, minX, minY, maxX - minX, maxY - minY);
-  const int32_t tw = displayConfig.windowMode ? maxSize : std::min(PowerOfTwoAtLeast(windowWidth, 256), maxSize);
-  const int32_t th = displayConfig.windowMode ? maxSize : std::min(PowerOfTwoAtLeast(windowHeight, 128), maxSize);
+  int32_t tw = 0, th = 0;
+  ScreenCanvasSize(tw, th);
   if (tw <= 0 || th <= 0) return;
   object.refractShiftU = dx / static_cast<float>(tw);
   object.refractShiftV = dy / static_cast<float>(th);
@@ -174,7 +165,7 @@ void UpdateRefraction(SceneObject& object) {
   for (size_t v = 0; v < n; ++v) {
     const Vec3 p = object.vertices[v];
     GLdouble x = 0, y = 0, z = 0;
-    if (gluProject(p.x, p.y, p.z, modelview, projection, viewport, &x, &y, &z) == GL_TRUE)
+    if (ProjectToWindow(view, p, x, y, z))
       object.texCoords[v] = {static_cast<float>(x / tw), static_cast<float>(y / th)};
     else
       object.texCoords[v] = {0, 0};

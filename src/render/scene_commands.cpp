@@ -51,8 +51,7 @@ void ResizeParticles(ParticleSystem& system, const ParticleSystemArgs& args) {
   if (n == system.particleCount) return;
   const size_t old = std::min(static_cast<size_t>(std::max(system.particleCount, 0)), system.particles.size());
   system.particles.resize(static_cast<size_t>(n));
-  const int64_t fullLife = static_cast<int64_t>(args.lifetime) + args.randomLifetime;
-  const int32_t lifeRange = static_cast<int32_t>(std::clamp<int64_t>(fullLife, INT32_MIN, INT32_MAX));
+  const int32_t lifeRange = FullLife(system);
   for (size_t k = old; k < system.particles.size(); ++k) {
     Particle& particle = system.particles[k];
     SpawnParticle(system, particle);

@@ -39,6 +39,18 @@ void ApplyChain(const Scene& scene, int32_t i, int32_t time, bool withPivot, boo
 
 }  // namespace
 
+WindowProjection ReadWindowProjection() {
+  WindowProjection view;
+  glGetDoublev(GL_MODELVIEW_MATRIX, view.modelview);
+  glGetDoublev(GL_PROJECTION_MATRIX, view.projection);
+  glGetIntegerv(GL_VIEWPORT, view.viewport);
+  return view;
+}
+
+bool ProjectToWindow(const WindowProjection& view, Vec3 p, GLdouble& x, GLdouble& y, GLdouble& z) {
+  return gluProject(p.x, p.y, p.z, view.modelview, view.projection, view.viewport, &x, &y, &z) == GL_TRUE;
+}
+
 Matrix4 QuatMatrix(Quat q) {
   const float w = q.w, x = q.x, y = q.y, z = q.z;
   Matrix4 m{};
@@ -114,12 +126,8 @@ bool SetupCamera(Scene& scene, int32_t time) {
 
 void UpdateLights(Scene& scene, int32_t time, int32_t steps) {
   if (scene.lights.empty()) return;
-  GLdouble modelview[16];
-  GLdouble projection[16];
-  GLint viewport[4];
-  glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-  glGetDoublev(GL_PROJECTION_MATRIX, projection);
-  glGetIntegerv(GL_VIEWPORT, viewport);
+  const WindowProjection view = ReadWindowProjection();
+  const GLint* viewport = view.viewport;
   const int32_t count = std::min(static_cast<int32_t>(scene.lights.size()), kMaxSceneLights);
   for (int32_t i = 0; i < count; ++i) {
     SceneLight& light = scene.lights[i];
@@ -140,8 +148,7 @@ void UpdateLights(Scene& scene, int32_t time, int32_t steps) {
     const GLfloat position[4] = {light.position.x, light.position.y, light.position.z, 1};
     glLightfv(GL_LIGHT0 + i, GL_POSITION, position);
     GLdouble x = 0, y = 0, z = 0;
-    if (gluProject(light.position.x, light.position.y, light.position.z, modelview, projection, viewport, &x, &y, &z) ==
-        GL_TRUE) {
+    if (ProjectToWindow(view, light.position, x, y, z)) {
       light.screenPosition = {static_cast<float>(x - 0.5 * viewport[2]), static_cast<float>(y - 0.5 * viewport[3]),
                               static_cast<float>(z)};
       light.onScreen = x >= 0 && x < viewport[2] && y >= 0 && y < viewport[3] && z >= 0 && z <= 1;

@@ -3,6 +3,8 @@
 // named: camera eye, target and roll; light position, velocity, onScreen and screenPosition.
 #pragma once
 
+#include <GL/gl.h>
+
 #include <array>
 #include <cstdint>
 
@@ -16,6 +18,16 @@ constexpr int32_t kMaxLightSteps = 600;
 
 // Light positions in one object's local space; slot j holds light j.
 using ObjectLights = std::array<Vec3, kMaxSceneLights>;
+
+// The current GL matrices and viewport, read once to project many points to window coordinates.
+struct WindowProjection {
+  GLdouble modelview[16];
+  GLdouble projection[16];
+  GLint viewport[4];
+};
+WindowProjection ReadWindowProjection();
+// gluProject of p into x, y (window pixels) and z (depth 0 to 1); false when it cannot be projected.
+bool ProjectToWindow(const WindowProjection& view, Vec3 p, GLdouble& x, GLdouble& y, GLdouble& z);
 
 // The rotation of a quaternion (w, x, y, z) as the 16 column-major floats for glMultMatrixf.
 Matrix4 QuatMatrix(Quat q);

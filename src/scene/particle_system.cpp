@@ -21,13 +21,13 @@ Vec3 SpreadVec(Vec3 centre, float spread) {
   return {x, y, Spread(centre.z, spread)};
 }
 
-// Lifetime sums in 64 bits and clamped, since both parts come straight from the definition file.
+}  // namespace
+
+// In 64 bits and clamped, since both parts come straight from the definition file or the timeline.
 int32_t FullLife(const ParticleSystem& system) {
   const int64_t sum = static_cast<int64_t>(system.lifetime) + system.randomLifetime;
   return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
 }
-
-}  // namespace
 
 void SpawnParticle(const ParticleSystem& system, Particle& particle) {
   particle.position = SpreadVec(system.emitter, system.randomPosition);

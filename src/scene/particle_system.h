@@ -32,5 +32,7 @@ struct ParticleSetup {
 void CreateParticleSystem(ParticleSystem& system, const ParticleSetup& setup);
 // The box that holds every particle a system can produce over one full life.
 void ComputeParticleCullingBox(ParticleSystem& system);
+// lifetime + randomLifetime, kept within 32 bits: the range of a particle's starting age.
+int32_t FullLife(const ParticleSystem& system);
 // Spawn position and velocity of one particle around the system's emitter.
 void SpawnParticle(const ParticleSystem& system, Particle& particle);
