@@ -42,6 +42,7 @@ void SceneParsysCommand(const CommandContext& c) {
   SceneParticleSystems(p);
 }
 
+// OBJ selects scenes and objects but changes nothing: accepted so that it is not an unknown command.
 void SceneObjCommand(const CommandContext&) {}
 
 void SceneFurCommand(const CommandContext& c) {

@@ -1,6 +1,6 @@
 #include "shell/capture.h"
 
-#include <GL/freeglut.h>
+#include <GL/gl.h>
 #include <GL/glext.h>
 
 #include <algorithm>
