@@ -251,7 +251,8 @@ int Usage() {
                "  push                   compile the timeline folder and send it once\n"
                "  watch                  push on every save of a timeline file\n"
                "The timeline folder is production/timeline unless --timeline names one;\n"
-               "GLZEPH_LIVE_PORT chooses the port (default %d).\n",
+               "GLZEPH_LIVE_PORT chooses the port (default %d); GLZEPH_LIVE_PORT_FILE names a file\n"
+               "the engine writes its port to, which the client then reads.\n",
                kDefaultLivePort);
   return 2;
 }
@@ -279,10 +280,11 @@ int main(int argc, char** argv) {
     folder = args[1];
     args.erase(args.begin(), args.begin() + 2);
   }
-  const std::optional<int> port = LivePort();
+  std::string why;
+  const std::optional<int> port = LiveClientPort(why);
   if (!port) {
-    std::fprintf(stderr, "glzeph-live: GLZEPH_LIVE_PORT is not a port number\n");
-    return 2;
+    std::fprintf(stderr, "glzeph-live: %s\n", why.c_str());
+    return 1;
   }
   if (args.empty() && !isatty(STDIN_FILENO)) return Usage();
   Link link;

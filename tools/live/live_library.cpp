@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -186,6 +188,44 @@ void Serve(int listener) {
   }
 }
 
+// Where the link listens, for the people and scripts that start clients: the port is the one
+// the system picked when GLZEPH_LIVE_PORT is 0. The file is replaced whole, never seen half written.
+void AnnouncePort(int port) {
+  std::fprintf(stderr, "glzeph_live: listening on 127.0.0.1:%d\n", port);
+  const char* file = std::getenv(kLivePortFileVariable);
+  if (file == nullptr || *file == 0) return;
+  const std::string partial = std::string(file) + ".partial";
+  FILE* out = std::fopen(partial.c_str(), "w");
+  const bool written = out != nullptr && std::fprintf(out, "%d\n", port) > 0;
+  if (out == nullptr || std::fclose(out) != 0 || !written || std::rename(partial.c_str(), file) != 0)
+    std::fprintf(stderr, "glzeph_live: cannot write the port to %s: %s\n", file, std::strerror(errno));
+}
+
+// A listening socket on 127.0.0.1:port (0: any free port), or -1 with the reason on stderr.
+int Listen(int port) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listener < 0) {
+    std::fprintf(stderr, "glzeph_live: no socket: %s\n", std::strerror(errno));
+    return -1;
+  }
+  const int yes = 1;
+  setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener, 4) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    std::fprintf(stderr, "glzeph_live: cannot listen on 127.0.0.1:%d: %s\n", port, std::strerror(errno));
+    close(listener);
+    return -1;
+  }
+  AnnouncePort(ntohs(address.sin_port));
+  return listener;
+}
+
 }  // namespace
 
 extern "C" {
@@ -199,23 +239,9 @@ __attribute__((visibility("default"))) int32_t STARTSOCK() {
       std::fprintf(stderr, "glzeph_live: GLZEPH_LIVE_PORT is not a port number\n");
       return;
     }
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int listener = Listen(*port);
     if (listener < 0) return;
-    const int yes = 1;
-    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(*port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener, 4) != 0) {
-      std::fprintf(stderr, "glzeph_live: cannot listen on 127.0.0.1:%d: %s\n", *port,
-                   std::strerror(errno));
-      close(listener);
-      return;
-    }
     std::thread(Serve, listener).detach();
-    std::fprintf(stderr, "glzeph_live: listening on 127.0.0.1:%d\n", *port);
     result = 1;
   });
   return result;

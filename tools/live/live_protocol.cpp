@@ -1,6 +1,7 @@
 #include "live_protocol.h"
 
 #include <cstdlib>
+#include <fstream>
 
 namespace {
 
@@ -21,8 +22,32 @@ std::optional<int> LivePort() {
   const char* text = std::getenv("GLZEPH_LIVE_PORT");
   if (text == nullptr) return kDefaultLivePort;
   int64_t port = 0;
-  if (!ParseCount(text, port) || port < 1 || port > 65535) return std::nullopt;
+  if (!ParseCount(text, port) || port > 65535) return std::nullopt;
   return static_cast<int>(port);
+}
+
+std::optional<int> LiveClientPort(std::string& why) {
+  if (const char* file = std::getenv(kLivePortFileVariable); file != nullptr && *file != 0) {
+    std::ifstream in(file);
+    std::string line;
+    int64_t port = 0;
+    if (!in || !std::getline(in, line)) {
+      why = std::string(file) + ": no port written there (is the engine running in debug mode?)";
+      return std::nullopt;
+    }
+    if (!ParseCount(line, port) || port < 1 || port > 65535) {
+      why = std::string(file) + ": \"" + line.substr(0, 16) + "\" is not a port number";
+      return std::nullopt;
+    }
+    return static_cast<int>(port);
+  }
+  const std::optional<int> port = LivePort();
+  if (!port) why = "GLZEPH_LIVE_PORT is not a port number";
+  else if (*port == 0)
+    why = "GLZEPH_LIVE_PORT=0 lets the engine pick its port; set " + std::string(kLivePortFileVariable) +
+          " to find it";
+  if (!port || *port == 0) return std::nullopt;
+  return port;
 }
 
 LiveMessage ParseLiveMessage(const std::string& line) {

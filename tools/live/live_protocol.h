@@ -16,8 +16,15 @@ constexpr int64_t kMaxImageBytes = 16 << 20;
 // Positions are exchanged in units of 40 ms of music time.
 constexpr int32_t kLiveUnitMs = 40;
 
-// The port from GLZEPH_LIVE_PORT, else kDefaultLivePort; nullopt when the variable is not a port.
+// The port the link listens on: GLZEPH_LIVE_PORT, else kDefaultLivePort; 0 lets the system pick
+// a free one. nullopt when the variable is not a port.
 std::optional<int> LivePort();
+// Names the file in which the link writes the port it listens on, so that a client started with
+// the same variables finds an engine whose port the system picked.
+constexpr const char* kLivePortFileVariable = "GLZEPH_LIVE_PORT_FILE";
+// The port a client connects to: the one in the file GLZEPH_LIVE_PORT_FILE names when that is
+// set, else LivePort(). nullopt, with the reason in why, when there is none to connect to.
+std::optional<int> LiveClientPort(std::string& why);
 
 enum class LiveCommand { Hello, Seek, Pause, Play, Image, End, Invalid };
 struct LiveMessage {

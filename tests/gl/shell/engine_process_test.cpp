@@ -134,6 +134,57 @@ TEST(EngineProcess, ExportWritesEveryFrameOfTheRangeWithItsSoundtrack) {
   EXPECT_NEAR(std::stod(streamAudio.substr(at + 9)), 121 / 60.0, 0.025) << streamAudio;
 }
 
+namespace {
+
+// Runs steps (bash) in dir against the engine in debug mode on the sample production, once it
+// plays. The steps have the client as `live`, the engine as $pid, its log as engine.log, the
+// port file as port, and two helpers: `pixel` prints the colour at the centre of the window as
+// "R G B" (read back from the X screen, as a person sees it), `await_pixel R G B` waits up to
+// five seconds for that colour. The result is the script's exit code; its output and the
+// engine's come with it.
+EngineRun LiveSession(const std::filesystem::path& dir, const std::string& steps) {
+  const auto script = dir / "live.sh";
+  std::ofstream(script)
+      << "cd '" << dir.string() << "'\n"
+      << "export GLZEPH_LIVE_PORT=0 GLZEPH_LIVE_PORT_FILE='" << (dir / "port").string() << "'\n"
+      << "live() { '" << (BinaryDir() / "tools/live/glzeph-live").string() << "' \"$@\"; }\n"
+      << "'" << (BinaryDir() / "src/shell/glzeph").string() << "' --data '" << Production()
+      << "' --live --batch --sound none 2> engine.log &\n"
+      << "pid=$!\n"
+         "trap 'kill $pid 2> /dev/null' EXIT\n"
+         "for i in $(seq 300); do\n"
+         "  at=$(live pos 2> /dev/null | cut -d' ' -f1); [ -n \"$at\" ] && [ \"$at\" -ge 0 ] && break; sleep 0.1\n"
+         "done\n"
+         "pixel() {\n"
+         "  [ -n \"$window\" ] || window=$(xdotool search --onlyvisible --name '^glZEPH$' | head -n 1)\n"
+         "  eval $(xdotool getwindowgeometry --shell \"$window\")\n"
+         "  ffmpeg -v error -f x11grab -video_size 2x2 -i \"$DISPLAY+$((X + WIDTH / 2)),$((Y + HEIGHT / 2))\" \\\n"
+         "    -frames:v 1 -f rawvideo -pix_fmt rgb24 - | head -c 3 | od -An -tu1 | xargs\n"
+         "}\n"
+         "await_pixel() {\n"
+         "  for i in $(seq 50); do [ \"$(pixel)\" = \"$*\" ] && return 0; sleep 0.1; done\n"
+         "  echo \"the window shows $(pixel), not $*\"; return 1\n"
+         "}\n"
+      << steps << "\n"
+      << "kill -0 $pid || { echo 'the engine ended'; exit 91; }\n"
+         "exit 0\n";
+  const int status =
+      std::system(("bash '" + script.string() + "' > '" + (dir / "out.log").string() + "' 2>&1").c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(dir / "out.log") + Slurp(dir / "engine.log")};
+}
+
+// A timeline folder for the client whose one layer clears the screen to a colour.
+void WriteClearTimeline(const std::filesystem::path& folder, const char* r, const char* g, const char* b) {
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "10-clear.txt") << "timeline \"clear\"\nstart 0\nend 100\n"
+                                            "layer \"clear\"\n  start 0\n  length 100\n  depth 0\n"
+                                            "  effect GL CLEARCOLOR\n    R = " << r << "\n    G = " << g
+                                         << "\n    B = " << b << "\n    A = 1\n"
+                                            "  effect GL STATE\n    NAME = \"CLEAR\"\n    VALUE = 7\n";
+}
+
+}  // namespace
+
 // Debug mode with the project's link library, driven by the client as an author would.
 TEST(EngineProcess, LiveLinkSeeksPausesAndReloadsWhileItPlays) {
   const auto dir = ScratchDir("live");
@@ -143,34 +194,46 @@ TEST(EngineProcess, LiveLinkSeeksPausesAndReloadsWhileItPlays) {
   std::ofstream(broken / "10-bad.txt") << "timeline \"x\"\nstart zero\n";
   // Compiles, but holds no layer: the engine must keep the timeline it plays.
   std::ofstream(empty / "10-empty.txt") << "timeline \"x\"\nstart 0\nend 10\n";
-  const auto script = dir / "live.sh";
-  const std::string client = "'" + (BinaryDir() / "tools/live/glzeph-live").string() + "'";
-  std::ofstream(script)
-      << "export GLZEPH_LIVE_PORT=47241\n"
-      << "'" << (BinaryDir() / "src/shell/glzeph").string() << "' --data '" << Production()
-      << "' --live --batch --sound none 2> '" << (dir / "engine.log").string() << "' &\n"
-      << "pid=$!\n"
-         "for i in $(seq 200); do " << client << " pos > /dev/null 2>&1 && break; sleep 0.1; done\n"
-      << client << " seek 4 || exit 3\n"
-      << "sleep 0.3\n"
-      << client << " pause || exit 4\n"
-      << "sleep 0.3\n"
-      << "a=$(" << client << " pos | cut -d' ' -f1); sleep 0.5; b=$(" << client << " pos | cut -d' ' -f1)\n"
-      << "echo \"paused at $a then $b\"\n"
-      << "[ \"$a\" = \"$b\" ] && [ \"$a\" -ge 100 ] && [ \"$a\" -le 120 ] || exit 5\n"
-      << client << " step bar || exit 6\n"
-      << "sleep 0.3; c=$(" << client << " pos | cut -d' ' -f1); echo \"a bar later $c\"\n"
-      << "[ \"$c\" = $((a + 48)) ] || exit 7\n"
-      << client << " --timeline '" << broken.string() << "' push 2>&1 | grep -q '10-bad.txt:2:' || exit 8\n"
-      << client << " --timeline '" << empty.string() << "' push || exit 9\n"
-      << client << " --timeline '" << (SourceDir() / "production/timeline").string() << "' push || exit 10\n"
-      << "sleep 0.3\n"
-      << "kill -0 $pid || exit 11\n"
-      << "kill $pid; wait $pid\n"
-      << "[ $(grep -c 'previous one plays on' '" << (dir / "engine.log").string() << "') = 1 ] || exit 12\n"
-      << "exit 0\n";
-  const int status = std::system(("bash '" + script.string() + "' > '" + (dir / "out.log").string() + "' 2>&1").c_str());
-  EXPECT_EQ(WEXITSTATUS(status), 0) << Slurp(dir / "out.log") << Slurp(dir / "engine.log");
+  const EngineRun run = LiveSession(
+      dir, "live seek 4 || exit 3\n"
+           "sleep 0.3\n"
+           "live pause || exit 4\n"
+           "sleep 0.3\n"
+           "a=$(live pos | cut -d' ' -f1); sleep 0.5; b=$(live pos | cut -d' ' -f1)\n"
+           "echo \"paused at $a then $b\"\n"
+           "[ \"$a\" = \"$b\" ] && [ \"$a\" -ge 100 ] && [ \"$a\" -le 120 ] || exit 5\n"
+           "live step bar || exit 6\n"
+           "sleep 0.3; c=$(live pos | cut -d' ' -f1); echo \"a bar later $c\"\n"
+           "[ \"$c\" = $((a + 48)) ] || exit 7\n"
+           "live --timeline broken push 2>&1 | grep -q '10-bad.txt:2:' || exit 8\n"
+           "live --timeline empty push || exit 9\n"
+           "live --timeline '" + (SourceDir() / "production/timeline").string() + "' push || exit 10\n"
+           "sleep 0.3\n"
+           "[ $(grep -c 'previous one plays on' engine.log) = 1 ] || exit 12\n");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+// What the author pushes shows on screen; what a stray program sends changes nothing.
+TEST(EngineProcess, LiveLinkShowsAPushedTimelineAndIgnoresGarbage) {
+  if (std::system("command -v xdotool > /dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
+  const auto dir = ScratchDir("live-pixels");
+  WriteClearTimeline(dir / "red", "1", "0", "0");
+  WriteClearTimeline(dir / "blue", "0", "0", "1");
+  const EngineRun run = LiveSession(
+      dir, "live --timeline red push || exit 3\n"
+           "await_pixel 255 0 0 || exit 4\n"
+           "live --timeline blue push || exit 5\n"
+           "await_pixel 0 0 255 || exit 6\n"
+           // A line that is no message, then an image that is no timeline.
+           "exec 3<> /dev/tcp/127.0.0.1/$(cat port)\n"
+           "printf 'GLZEPH-LIVE 1\\n\\001\\002 rm -rf /\\n' >&3; timeout 2 cat <&3; exec 3>&-\n"
+           "exec 3<> /dev/tcp/127.0.0.1/$(cat port)\n"
+           "printf 'GLZEPH-LIVE 1\\nIMAGE 8\\nJUNKJUNKEND\\n' >&3; timeout 2 grep -m 1 'IMAGE OK' <&3; exec 3>&-\n"
+           "sleep 0.5\n"
+           "grep -q 'malformed message' engine.log || exit 7\n"
+           "grep -q 'previous one plays on' engine.log || exit 8\n"
+           "await_pixel 0 0 255 || exit 9\n");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
 // Without the library next to the program, --live changes nothing: the timeline ends the run.

@@ -10,9 +10,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <optional>
 #include <string>
 
 #include "live_protocol.h"
+#include "support/fixtures.h"
 
 extern "C" {
 int32_t STARTSOCK();
@@ -24,13 +27,18 @@ int32_t SCRIPTLEN();
 
 namespace {
 
-constexpr int kPort = 47231;
-
 class LiveLibrary : public ::testing::Test {
  protected:
+  // The system picks the port; the library says which in the file the client would read.
   static void SetUpTestSuite() {
-    setenv("GLZEPH_LIVE_PORT", std::to_string(kPort).c_str(), 1);
+    const auto portFile = ScratchDir("live-library") / "port";
+    setenv("GLZEPH_LIVE_PORT", "0", 1);
+    setenv(kLivePortFileVariable, portFile.c_str(), 1);
     ASSERT_EQ(STARTSOCK(), 1);
+    std::string why;
+    const std::optional<int> port = LiveClientPort(why);
+    ASSERT_TRUE(port.has_value()) << why;
+    port_ = *port;
   }
   void TearDown() override {
     for (int fd : open_) close(fd);
@@ -41,7 +49,7 @@ class LiveLibrary : public ::testing::Test {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_port = htons(kPort);
+    address.sin_port = htons(static_cast<uint16_t>(port_));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     open_.push_back(fd);
@@ -75,6 +83,7 @@ class LiveLibrary : public ::testing::Test {
     return fd;
   }
   std::vector<int> open_;
+  static inline int port_ = 0;
 };
 
 TEST_F(LiveLibrary, HandshakeThenSeekPauseAndPlayAnswerSetFrame) {
@@ -151,3 +160,56 @@ TEST_F(LiveLibrary, ASecondClientIsRefusedWhileOneIsConnected) {
 }
 
 }  // namespace
+
+namespace {
+
+// Restores a variable of the environment when the scope ends.
+struct ScopedVariable {
+  ScopedVariable(const char* name, const char* value) : name(name) {
+    if (const char* old = std::getenv(name)) saved = old;
+    if (value != nullptr) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~ScopedVariable() {
+    if (saved) setenv(name, saved->c_str(), 1);
+    else unsetenv(name);
+  }
+  const char* name;
+  std::optional<std::string> saved;
+};
+
+}  // namespace
+
+TEST(LivePort, AClientFindsThePortOrSaysWhyNot) {
+  const auto dir = ScratchDir("live-port");
+  std::ofstream(dir / "good") << "51234\n";
+  std::ofstream(dir / "zero") << "0\n";
+  std::ofstream(dir / "junk") << "port 5\n";
+  const struct {
+    const char *port, *file;
+    int expected;  // 0: none
+    const char* why;
+  } cases[] = {
+      {nullptr, nullptr, kDefaultLivePort, ""},
+      {"47300", nullptr, 47300, ""},
+      {"0", nullptr, 0, "GLZEPH_LIVE_PORT=0 lets the engine pick"},
+      {"70000", nullptr, 0, "is not a port number"},
+      {"-5", nullptr, 0, "is not a port number"},
+      // The file wins: it holds the port the engine actually listens on.
+      {"0", "good", 51234, ""},
+      {"47300", "good", 51234, ""},
+      {"0", "missing", 0, "no port written there"},
+      {"0", "zero", 0, "\"0\" is not a port number"},
+      {"0", "junk", 0, "\"port 5\" is not a port number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.port ? c.port : "(unset)") + " " + (c.file ? c.file : "(no file)"));
+    const ScopedVariable port("GLZEPH_LIVE_PORT", c.port);
+    const std::string file = c.file ? (dir / c.file).string() : "";
+    const ScopedVariable portFile(kLivePortFileVariable, c.file ? file.c_str() : nullptr);
+    std::string why;
+    const std::optional<int> found = LiveClientPort(why);
+    EXPECT_EQ(found.value_or(0), c.expected);
+    EXPECT_NE(why.find(c.why), std::string::npos) << why;
+  }
+}
