@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "live_protocol.h"
+#include "live_reader.h"
 
 namespace {
 
@@ -36,11 +38,7 @@ std::vector<uint8_t> current;
 
 struct Client {
   int fd = -1;
-  bool greeted = false;
-  std::string inbox;
-  int64_t imageLength = -1;  // bytes expected after an IMAGE line, -1 when reading lines
-  std::vector<uint8_t> image;
-  bool imageComplete = false;  // the bytes are in; the END line must follow
+  LiveReader reader;
   int32_t lastSent = -2;
   bool lastPaused = false;
 };
@@ -57,87 +55,33 @@ void Drop(Client& client, const std::string& reason) {
   client = Client{};
 }
 
-// Handles one line; false when the client was dropped.
-bool HandleLine(Client& client, const std::string& line) {
-  const LiveMessage message = ParseLiveMessage(line);
-  if (!client.greeted) {
-    if (message.command != LiveCommand::Hello) {
-      Drop(client, "expected \"" + std::string(kLiveHello) + "\" first");
-      return false;
-    }
-    client.greeted = true;
-    return SendLine(client.fd, std::string(kLiveHello) + " READY");
-  }
-  if (client.imageComplete) {
-    if (message.command != LiveCommand::End) {
-      Drop(client, "the image is longer than its IMAGE line says");
-      return false;
-    }
-    {
-      std::lock_guard<std::mutex> lock(readyMutex);
-      ready.swap(client.image);
-      readyFlag = true;
-    }
-    client.image.clear();
-    client.imageComplete = false;
-    return SendLine(client.fd, "IMAGE OK");
-  }
-  switch (message.command) {
-    case LiveCommand::Seek:
-      seekTarget = static_cast<int32_t>(message.value);
-      return true;
-    case LiveCommand::Pause:
-      pausedAt = std::max<int32_t>(reported.load(), 0);
-      paused = true;
-      return true;
-    case LiveCommand::Play:
-      paused = false;
-      return true;
-    case LiveCommand::Image:
-      if (message.value < 1 || message.value > kMaxImageBytes) {
-        Drop(client, "an image of " + std::to_string(message.value) + " bytes (1 to " +
-                         std::to_string(kMaxImageBytes) + " allowed)");
-        return false;
-      }
-      client.imageLength = message.value;
-      client.image.clear();
-      client.image.reserve(static_cast<size_t>(message.value));
-      return true;
-    default:
-      Drop(client, "malformed message");
-      return false;
-  }
+// Hands a whole image to the engine's side of the double buffer.
+void Offer(std::vector<uint8_t>& image) {
+  std::lock_guard<std::mutex> lock(readyMutex);
+  ready.swap(image);
+  readyFlag = true;
 }
 
-// Consumes what has arrived; false when the client was dropped.
-bool HandleInbox(Client& client) {
-  while (!client.inbox.empty()) {
-    if (client.imageLength >= 0) {
-      const size_t wanted = static_cast<size_t>(client.imageLength) - client.image.size();
-      const size_t take = std::min(wanted, client.inbox.size());
-      client.image.insert(client.image.end(), client.inbox.begin(), client.inbox.begin() + take);
-      client.inbox.erase(0, take);
-      if (client.image.size() == static_cast<size_t>(client.imageLength)) {
-        client.imageLength = -1;
-        client.imageComplete = true;
-      }
-      continue;
+// Acts on what the client's bytes say; false when the client was dropped. A client that has
+// left is noticed by the next read; what it sent whole before leaving still counts.
+bool Apply(Client& client, std::vector<LiveEvent>& events) {
+  for (LiveEvent& event : events) {
+    switch (event.kind) {
+      case LiveEventKind::Greeted:
+        SendLine(client.fd, std::string(kLiveHello) + " READY");
+        break;
+      case LiveEventKind::Seek: seekTarget = static_cast<int32_t>(event.value); break;
+      case LiveEventKind::Pause:
+        pausedAt = std::max<int32_t>(reported.load(), 0);
+        paused = true;
+        break;
+      case LiveEventKind::Play: paused = false; break;
+      case LiveEventKind::Image:
+        Offer(event.image);
+        SendLine(client.fd, "IMAGE OK");
+        break;
+      case LiveEventKind::Dropped: Drop(client, event.reason); return false;
     }
-    const size_t end = client.inbox.find('\n');
-    if (end == std::string::npos) {
-      if (client.inbox.size() > kMaxLineBytes) {
-        Drop(client, "a line longer than " + std::to_string(kMaxLineBytes) + " bytes");
-        return false;
-      }
-      return true;
-    }
-    if (end > kMaxLineBytes) {
-      Drop(client, "a line longer than " + std::to_string(kMaxLineBytes) + " bytes");
-      return false;
-    }
-    const std::string line = client.inbox.substr(0, end);
-    client.inbox.erase(0, end + 1);
-    if (!HandleLine(client, line)) return false;
   }
   return true;
 }
@@ -145,7 +89,7 @@ bool HandleInbox(Client& client) {
 void ReportPosition(Client& client) {
   const int32_t position = reported.load();
   const bool isPaused = paused.load();
-  if (!client.greeted || position < 0 || (position == client.lastSent && isPaused == client.lastPaused))
+  if (!client.reader.greeted || position < 0 || (position == client.lastSent && isPaused == client.lastPaused))
     return;
   client.lastSent = position;
   client.lastPaused = isPaused;
@@ -175,14 +119,15 @@ void Serve(int listener) {
       const ssize_t got = recv(client.fd, buffer.data(), buffer.size(), 0);
       if (got <= 0) {
         // A connection that ends inside an image leaves the old timeline in place.
-        if (client.imageLength >= 0 || client.imageComplete)
+        if (LiveReaderInImage(client.reader))
           std::fprintf(stderr, "glzeph_live: the client left in the middle of an image; nothing changed\n");
         close(client.fd);
         client = Client{};
         continue;
       }
-      client.inbox.append(buffer.data(), static_cast<size_t>(got));
-      if (!HandleInbox(client)) continue;
+      std::vector<LiveEvent> events =
+          ReadLiveBytes(client.reader, reinterpret_cast<const uint8_t*>(buffer.data()), static_cast<size_t>(got));
+      if (!Apply(client, events)) continue;
     }
     if (client.fd >= 0) ReportPosition(client);
   }
