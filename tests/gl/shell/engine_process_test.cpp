@@ -236,6 +236,25 @@ TEST(EngineProcess, LiveLinkShowsAPushedTimelineAndIgnoresGarbage) {
   EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
+// A timeline pushed while the position holds still replaces the one that plays: the author
+// edits a paused frame and sees the edit without moving on.
+TEST(EngineProcess, LiveLinkReloadsWhilePaused) {
+  if (std::system("command -v xdotool > /dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
+  const auto dir = ScratchDir("live-paused");
+  WriteClearTimeline(dir / "red", "1", "0", "0");
+  WriteClearTimeline(dir / "green", "0", "1", "0");
+  const EngineRun run = LiveSession(
+      dir, "live --timeline red push || exit 3\n"
+           "await_pixel 255 0 0 || exit 4\n"
+           "live pause || exit 5\n"
+           "sleep 0.3; a=$(live pos | cut -d' ' -f1)\n"
+           "live --timeline green push || exit 6\n"
+           "await_pixel 0 255 0 || exit 7\n"
+           "b=$(live pos | cut -d' ' -f1); echo \"paused at $a, then $b\"\n"
+           "[ \"$a\" = \"$b\" ] || exit 8\n");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
 // Without the library next to the program, --live changes nothing: the timeline ends the run.
 TEST(EngineProcess, LiveWithoutTheLibraryPlaysAsInNormalMode) {
   const auto dir = ScratchDir("no-library");
