@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Measures the authoring loop: the time from saving a timeline file to the changed frame on the
+# screen. The engine plays the sample production in debug mode (null sound output), `glzeph-live
+# watch` watches a folder whose one layer clears the screen, and ffmpeg reads the centre pixel of
+# the engine's window from the X screen 250 times a second. Each round saves the other colour and
+# waits for it. Run it under X from the repository: tools/live/round_trip.sh [BUILD_DIR] [ROUNDS]
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+rounds=${2:-20}
+work=$(mktemp -d)
+export GLZEPH_LIVE_PORT=0 GLZEPH_LIVE_PORT_FILE=$work/port
+pids=()
+trap '[ ${#pids[@]} = 0 ] || kill "${pids[@]}" 2> /dev/null; rm -rf "$work"' EXIT
+
+timeline() {  # R G B: a timeline whose one layer clears the screen to that colour
+  printf 'timeline "clear"\nstart 0\nend 100\nlayer "clear"\n  start 0\n  length 100\n  depth 0\n'
+  printf '  effect GL CLEARCOLOR\n    R = %s\n    G = %s\n    B = %s\n    A = 1\n' "$1" "$2" "$3"
+  printf '  effect GL STATE\n    NAME = "CLEAR"\n    VALUE = 7\n'
+}
+mkdir "$work/timeline"
+timeline 1 0 0 > "$work/timeline/10-clear.txt"
+
+"$build/src/shell/glzeph" --data "$build/run" --live --batch --sound none 2> "$work/engine.log" &
+pids+=($!)
+# The link answers during loading already; the rounds start once the production plays.
+for _ in $(seq 300); do
+  at=$("$build/tools/live/glzeph-live" pos 2> /dev/null | cut -d' ' -f1) || true
+  [ -n "$at" ] && [ "$at" -ge 0 ] && break
+  sleep 0.1
+done
+"$build/tools/live/glzeph-live" --timeline "$work/timeline" watch > "$work/watch.log" 2>&1 &
+pids+=($!)
+window=$(xdotool search --sync --onlyvisible --name '^glZEPH$' | head -n 1)
+eval "$(xdotool getwindowgeometry --shell "$window")"
+# x11grab stamps each frame with the wall clock; showinfo prints the stamp and the mean colour.
+ffmpeg -nostdin -v info -f x11grab -framerate 250 -video_size 2x2 -i "$DISPLAY+$((X + WIDTH / 2)),$((Y + HEIGHT / 2))" \
+  -copyts -vf format=gbrp,showinfo -f null - 2> "$work/pixels.log" &
+pids+=($!)
+sleep 2
+# The rounds begin from the production's own colours, then alternate blue and red.
+for round in $(seq "$rounds"); do
+  if ((round % 2)); then colour="0 0 1"; else colour="1 0 0"; fi
+  date +%s.%N >> "$work/saves"
+  timeline $colour > "$work/timeline/10-clear.txt.new"
+  mv "$work/timeline/10-clear.txt.new" "$work/timeline/10-clear.txt"
+  sleep 1.5
+done
+sleep 0.5
+kill "${pids[@]}"; pids=()
+# For each save, the first frame after it that shows the colour saved (blue on odd rounds).
+grep -o ' pts: *[0-9]* .*mean:\[[0-9 ]*\]' "$work/pixels.log" |
+  sed -E 's/ pts: *([0-9]+) .*mean:\[([0-9]+) ([0-9]+) ([0-9]+) *\]/\1 \2 \3 \4/' > "$work/frames"
+# (gbrp planes: the means come as G B R.)
+awk -v rounds="$rounds" 'NR == FNR { save[NR] = $1; next }
+  { t[++n] = $1 / 1e6; blue[n] = ($3 > 128 && $4 < 128); red[n] = ($4 > 128 && $3 < 128) }
+  END {
+    for (r = 1; r <= rounds; ++r) {
+      for (i = 1; i <= n; ++i) if (t[i] > save[r] && (r % 2 ? blue[i] : red[i])) break
+      if (i > n) print "round " r ": the change never showed" > "/dev/stderr"
+      else printf "%.1f\n", (t[i] - save[r]) * 1000
+    }
+  }' "$work/saves" "$work/frames" > "$work/times"
+echo "rounds (ms): $(xargs < "$work/times")"
+sort -n -o "$work/times" "$work/times"
+[ -s "$work/times" ] || exit 1
+echo "save to changed frame, $(wc -l < "$work/times") of $rounds rounds (ms):" \
+  "min $(head -n 1 "$work/times")," \
+  "median $(sed -n "$((($(wc -l < "$work/times") + 1) / 2))p" "$work/times")," \
+  "max $(tail -n 1 "$work/times")"
