@@ -30,6 +30,8 @@ namespace {
 // The production's tempo: 125 BPM, a beat 0.48 s (12 units of 40 ms), a bar four beats.
 constexpr int32_t kBeatUnits = 12;
 constexpr int32_t kBarUnits = 4 * kBeatUnits;
+// How often watch and the interactive mode look for saved timeline files.
+constexpr int kWatchIntervalMs = 50;
 
 struct Link {
   int fd = -1;
@@ -198,7 +200,7 @@ int Interactive(Link& link, const fs::path& folder) {
   auto stamps = Stamps(folder);
   int code = 0;
   for (bool running = true; running;) {
-    if (!Receive(link, 50)) {
+    if (!Receive(link, kWatchIntervalMs)) {
       std::fprintf(stderr, "\nglzeph-live: the engine closed the link\n");
       code = 1;
       break;
@@ -229,7 +231,8 @@ int Watch(Link& link, const fs::path& folder) {
   auto stamps = Stamps(folder);
   std::printf("watching %s\n", folder.string().c_str());
   std::fflush(stdout);
-  while (Receive(link, 200)) {
+  // A look at the folder costs a few stat calls; looking often keeps the wait after a save short.
+  while (Receive(link, kWatchIntervalMs)) {
     const auto now = Stamps(folder);
     if (now == stamps) continue;
     stamps = now;

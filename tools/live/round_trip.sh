@@ -4,9 +4,11 @@
 # watch` watches a folder whose one layer clears the screen, and ffmpeg reads the centre pixel of
 # the engine's window from the X screen 250 times a second. Each round saves the other colour and
 # waits for it. Run it under X from the repository: tools/live/round_trip.sh [BUILD_DIR] [ROUNDS]
+# (LIVE_CLIENT names another client program to compare.)
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 rounds=${2:-20}
+client=${LIVE_CLIENT:-$build/tools/live/glzeph-live}
 work=$(mktemp -d)
 export GLZEPH_LIVE_PORT=0 GLZEPH_LIVE_PORT_FILE=$work/port
 pids=()
@@ -24,11 +26,12 @@ timeline 1 0 0 > "$work/timeline/10-clear.txt"
 pids+=($!)
 # The link answers during loading already; the rounds start once the production plays.
 for _ in $(seq 300); do
-  at=$("$build/tools/live/glzeph-live" pos 2> /dev/null | cut -d' ' -f1) || true
+  at=$("$client" pos 2> /dev/null | cut -d' ' -f1) || true
   [ -n "$at" ] && [ "$at" -ge 0 ] && break
   sleep 0.1
 done
-"$build/tools/live/glzeph-live" --timeline "$work/timeline" watch > "$work/watch.log" 2>&1 &
+"$client" --timeline "$work/timeline" push > /dev/null
+"$client" --timeline "$work/timeline" watch > "$work/watch.log" 2>&1 &
 pids+=($!)
 window=$(xdotool search --sync --onlyvisible --name '^glZEPH$' | head -n 1)
 eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -37,7 +40,7 @@ ffmpeg -nostdin -v info -f x11grab -framerate 250 -video_size 2x2 -i "$DISPLAY+$
   -copyts -vf format=gbrp,showinfo -f null - 2> "$work/pixels.log" &
 pids+=($!)
 sleep 2
-# The rounds begin from the production's own colours, then alternate blue and red.
+# The screen is red from the first push; the rounds alternate blue and red.
 for round in $(seq "$rounds"); do
   if ((round % 2)); then colour="0 0 1"; else colour="1 0 0"; fi
   date +%s.%N >> "$work/saves"
