@@ -2,6 +2,7 @@
 
 #include <GL/freeglut.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "shell/frame_clock.h"
 #include "shell/music.h"
 #include "shell/shell_state.h"
+#include "shell/stage_clock.h"
 #include "shell/text.h"
 #include "sprites/sprites.h"
 #include "textures/materials.h"
@@ -83,9 +85,18 @@ int32_t ChooseStartFrame(bool timeGiven, double seconds, int32_t fileStartFrame,
 }
 
 void LoadingStep() {
-  SoundTuneSetMasterVolume(LoadingTuneVolume(shell.loadingStage));
-  RunStageWork(shell.loadingStage);
+  if (!stageClock.loadingStarted) {
+    stageClock.loadingStarted = true;
+    stageClock.startUpSeconds = SecondsSinceProgramStart();
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const int32_t stage = shell.loadingStage;
+  SoundTuneSetMasterVolume(LoadingTuneVolume(stage));
+  RunStageWork(stage);
   DrawLoadingScreen();
+  if (stage >= 0 && stage <= kLastLoadingStage)
+    stageClock.stageSeconds[stage] =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void FinishLoading() {
