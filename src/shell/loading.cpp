@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "data/convert.h"
 #include "data/resource.h"
@@ -48,11 +49,11 @@ void RunStageWork(int32_t stage) {
 }
 
 // The soundtrack starts on other threads; a capture's virtual clock is already where it will be.
+// A millisecond between looks leaves the processor to those threads and the renderer.
 template <typename Condition>
 void WaitUntil(Condition condition) {
   if (shell.captureMode) return;
-  while (!condition()) {
-  }
+  while (!condition()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void ProgressQuad(int32_t i) {
