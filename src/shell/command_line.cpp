@@ -54,6 +54,10 @@ std::string UsageText() {
          "                       frames\n"
          "  --export FILE        render a video with its soundtrack on the virtual clock through\n"
          "                       ffmpeg: FILE.mp4 (H.264, AAC) or FILE.webm (VP9, Opus)\n"
+         "  --benchmark          timedemo: draw every frame of the range as fast as possible on the\n"
+         "                       virtual clock, then print frame rates per section of the\n"
+         "                       timeline and the time of each loading stage (default size 800x600)\n"
+         "  --benchmark-json FILE  the same, also writing the figures to FILE as JSON\n"
          "    --from S --to S   time range in seconds (default: from the start to where the\n"
          "                      soundtrack or the timeline ends, whichever comes first)\n"
          "    --step N          capture: write every Nth frame (default 1, at most 216000: an\n"
@@ -130,6 +134,14 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       if (line.captureDir.empty()) fail("--capture wants a folder name");
       capture = true;
       line.displayChosen = true;
+    } else if (arg == "--benchmark") {
+      line.benchmark = true;
+      line.displayChosen = true;
+    } else if (arg == "--benchmark-json") {
+      line.benchmarkJson = value("a file");
+      if (line.benchmarkJson.empty()) fail("--benchmark-json wants a file name");
+      line.benchmark = true;
+      line.displayChosen = true;
     } else if (arg == "--export") {
       line.exportFile = value("a file");
       line.displayChosen = true;
@@ -158,6 +170,8 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   }
   if (!line.captureDir.empty() && !line.exportFile.empty())
     fail("--capture and --export cannot be combined");
+  if (line.benchmark && (!line.captureDir.empty() || !line.exportFile.empty()))
+    fail("--benchmark cannot be combined with --capture or --export");
   if (line.captureTo && *line.captureTo < line.captureFrom)
     fail("--to must not come before --from: the range would hold no frame");
   if ((capture || !line.exportFile.empty()) && !sizeGiven) {

@@ -24,6 +24,9 @@ struct CommandLine {
   double captureFrom = 0;
   std::optional<double> captureTo;
   int captureStep = 1;
+  // Timedemo over the same range as capture, at the size of a window.
+  bool benchmark = false;
+  std::string benchmarkJson;
   // Video export over the same range and size as capture.
   std::string exportFile;
   std::vector<std::string> positional;

@@ -1,8 +1,10 @@
 #include "shell/frame_clock.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "data/convert.h"
 #include "platform/message_box.h"
@@ -60,38 +62,82 @@ bool UpdateLiveFrameClock() {
 
 }  // namespace
 
+int32_t MsOfNextFrame(int32_t frame) {
+  // MsFromFrame lands on the frame (the round trip holds); the frame may begin a little earlier.
+  int32_t ms = MsFromFrame(frame + 1);
+  while (FrameFromMs(ms - 1) > frame) --ms;
+  while (FrameFromMs(ms) <= frame) ++ms;
+  return ms;
+}
+
+FrameReading AwaitFrame(int32_t current, int32_t endFrame, const MusicClock& clock) {
+  constexpr int32_t kLongestSleepMs = 17;
+  FrameReading reading;
+  reading.current = current;
+  while (true) {
+    reading.previous = reading.current;
+    reading.ms = clock.positionMs();
+    reading.current = FrameFromMs(reading.ms);
+    reading.verdict = JudgeFrame(reading.current, reading.previous, endFrame, clock.playing());
+    if (reading.verdict != ClockVerdict::Wait) return reading;
+    // A sleep ends late by a fraction of a millisecond; the last millisecond is waited out reading,
+    // so the position returned is the first one of the new frame, as a reading loop finds it.
+    const int32_t left = MsOfNextFrame(reading.current) - reading.ms;
+    clock.sleepMs(std::clamp(left - 1, 0, kLongestSleepMs));
+  }
+}
+
+namespace {
+
+const MusicClock kSoundtrackClock = {
+    SoundStreamTimeMs, SoundStreamIsPlaying,
+    [](int32_t ms) {
+      if (ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      else
+        std::this_thread::yield();
+    }};
+
+// A capture asked for exactly this moment: a frame that is not new is drawn rather than waited
+// for, since only the capture moves its clock.
+FrameReading ReadCaptureClock() {
+  FrameReading reading;
+  reading.previous = shell.currentFrame;
+  reading.ms = SoundStreamTimeMs();
+  reading.current = FrameFromMs(reading.ms);
+  reading.verdict = JudgeFrame(reading.current, reading.previous, sequence.endFrame, true);
+  if (reading.verdict == ClockVerdict::Wait) reading.verdict = ClockVerdict::Draw;
+  return reading;
+}
+
+}  // namespace
+
 bool UpdateFrameClock() {
   if (shell.liveMode) return UpdateLiveFrameClock();
-  while (true) {
-    shell.previousFrame = shell.currentFrame;
-    const int32_t ms = SoundStreamTimeMs();
-    shell.currentFrame = FrameFromMs(ms);
-    const bool playing = shell.captureMode || SoundStreamIsPlaying();
-    switch (JudgeFrame(shell.currentFrame, shell.previousFrame, sequence.endFrame, playing)) {
-      case ClockVerdict::Draw:
-        shell.musicPositionMs = ms;
-        return true;
-      case ClockVerdict::Wait:
-        if (!shell.captureMode) continue;
-        // A capture asked for exactly this moment; draw it rather than wait for a clock that
-        // only the capture moves.
-        shell.musicPositionMs = ms;
-        return true;
-      case ClockVerdict::LostSync:
-        // The virtual clock is set by the capture itself: a frame it cannot place is the
-        // capture's fault, never the music's.
-        if (shell.captureMode) {
-          std::fprintf(stderr, "capture: frame %d has no music position\n", shell.currentFrame);
-          std::exit(1);
-        }
-        if (SoundStreamIsPlaying()) {
-          ShowWarning("Couldn't get time synced with Muzik!", "FMOD Error");
-          std::exit(1);
-        }
-        std::exit(0);
-      case ClockVerdict::EndOfTimeline:
-      case ClockVerdict::MusicStopped:
-        std::exit(0);
-    }
+  const FrameReading reading =
+      shell.captureMode ? ReadCaptureClock() : AwaitFrame(shell.currentFrame, sequence.endFrame, kSoundtrackClock);
+  shell.previousFrame = reading.previous;
+  shell.currentFrame = reading.current;
+  switch (reading.verdict) {
+    case ClockVerdict::Draw:
+    case ClockVerdict::Wait:
+      shell.musicPositionMs = reading.ms;
+      return true;
+    case ClockVerdict::LostSync:
+      // The virtual clock is set by the capture itself: a frame it cannot place is the
+      // capture's fault, never the music's.
+      if (shell.captureMode) {
+        std::fprintf(stderr, "capture: frame %d has no music position\n", shell.currentFrame);
+        std::exit(1);
+      }
+      if (SoundStreamIsPlaying()) {
+        ShowWarning("Couldn't get time synced with Muzik!", "FMOD Error");
+        std::exit(1);
+      }
+      std::exit(0);
+    case ClockVerdict::EndOfTimeline:
+    case ClockVerdict::MusicStopped:
+      std::exit(0);
   }
+  return true;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 // round(ms x 60 / 1000), halves to even.
@@ -20,6 +21,29 @@ enum class ClockVerdict { Draw, Wait, EndOfTimeline, LostSync, MusicStopped };
 // What one reading of the clock means in normal mode: frame is the new frame number, previous the
 // last one drawn.
 ClockVerdict JudgeFrame(int32_t frame, int32_t previous, int32_t endFrame, bool musicPlaying);
+
+// The first music position (ms) whose frame number is above frame.
+int32_t MsOfNextFrame(int32_t frame);
+
+// What the normal-mode wait reads and how it sleeps; tests drive it with a simulated stream.
+struct MusicClock {
+  std::function<int32_t()> positionMs;
+  std::function<bool()> playing;
+  std::function<void(int32_t ms)> sleepMs;  // 0: just let other threads run
+};
+
+struct FrameReading {
+  ClockVerdict verdict = ClockVerdict::Wait;  // never Wait on return
+  int32_t previous = 0;
+  int32_t current = 0;
+  int32_t ms = 0;
+};
+
+// Reads the clock until the frame after current is due, or the run must end. Between readings it
+// sleeps for the music time left to the next frame but its last millisecond (at most one frame, so
+// a clock that jumps or drifts is read again soon), then reads again: the frames and positions it
+// returns are those a wait that kept reading would return, without holding a processor core.
+FrameReading AwaitFrame(int32_t current, int32_t endFrame, const MusicClock& clock);
 
 // Reads the music position until a new frame is due (ending the program after the timeline, or
 // when the music stopped or lost sync), then sets the shell's previousFrame, currentFrame and

@@ -2,8 +2,10 @@
 
 #include <GL/freeglut.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "data/convert.h"
 #include "data/resource.h"
@@ -14,6 +16,7 @@
 #include "shell/frame_clock.h"
 #include "shell/music.h"
 #include "shell/shell_state.h"
+#include "shell/stage_clock.h"
 #include "shell/text.h"
 #include "sprites/sprites.h"
 #include "textures/materials.h"
@@ -46,11 +49,11 @@ void RunStageWork(int32_t stage) {
 }
 
 // The soundtrack starts on other threads; a capture's virtual clock is already where it will be.
+// A millisecond between looks leaves the processor to those threads and the renderer.
 template <typename Condition>
 void WaitUntil(Condition condition) {
   if (shell.captureMode) return;
-  while (!condition()) {
-  }
+  while (!condition()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void ProgressQuad(int32_t i) {
@@ -83,9 +86,18 @@ int32_t ChooseStartFrame(bool timeGiven, double seconds, int32_t fileStartFrame,
 }
 
 void LoadingStep() {
-  SoundTuneSetMasterVolume(LoadingTuneVolume(shell.loadingStage));
-  RunStageWork(shell.loadingStage);
+  if (!stageClock.loadingStarted) {
+    stageClock.loadingStarted = true;
+    stageClock.startUpSeconds = SecondsSinceProgramStart();
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const int32_t stage = shell.loadingStage;
+  SoundTuneSetMasterVolume(LoadingTuneVolume(stage));
+  RunStageWork(stage);
   DrawLoadingScreen();
+  if (stage >= 0 && stage <= kLastLoadingStage)
+    stageClock.stageSeconds[stage] =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void FinishLoading() {

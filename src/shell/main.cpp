@@ -16,6 +16,7 @@
 #include "platform/leak_check.h"
 #include "platform/message_box.h"
 #include "platform/x_display.h"
+#include "shell/benchmark.h"
 #include "shell/callbacks.h"
 #include "shell/capture.h"
 #include "shell/command_line.h"
@@ -100,6 +101,9 @@ int main(int argc, char** argv) {
     exportRequest.file = std::filesystem::absolute(line.exportFile).string();
     if (!CheckExportRequest(exportRequest)) return 1;
   }
+  BenchmarkRequest benchmarkRequest{line.captureFrom, line.captureTo ? *line.captureTo : -1, ""};
+  if (!line.benchmarkJson.empty())
+    benchmarkRequest.jsonFile = std::filesystem::absolute(line.benchmarkJson).string();
   if (!line.dataDir.empty() && chdir(line.dataDir.c_str()) != 0) {
     std::fprintf(stderr, "glzeph: cannot enter %s\n", line.dataDir.c_str());
     return 1;
@@ -112,7 +116,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  shell.captureMode = !line.captureDir.empty() || !line.exportFile.empty();
+  shell.captureMode = !line.captureDir.empty() || !line.exportFile.empty() || line.benchmark;
   if (shell.captureMode && !CaptureSizeAccepted(CaptureSizeProblem(line.width, line.height))) return 1;
   if (shell.captureMode || line.batch) SetMessageBatchMode(true);
   AllocateLoadBuffer();
@@ -146,6 +150,7 @@ int main(int argc, char** argv) {
   }
   glutKeyboardFunc(OnKey);
   glutDisplayFunc(OnDisplay);
+  if (line.benchmark) std::exit(RunBenchmark(benchmarkRequest));
   if (shell.captureMode) {
     CaptureRequest request;
     request.folder = line.captureDir;

@@ -47,18 +47,35 @@ void DecodeCoefficientRuns(const std::vector<uint8_t>& symbols, const std::vecto
 bool ReadImageCoefficients(const uint8_t* bytes, size_t size, const ImageHeader& header,
                            ImageCoefficients& coefficients);
 
+// The float work of decoding (inverse transform, colour conversion) is done several values at a
+// time with SSE2 where the processor has it (Fastest), or one at a time by the scalar reference.
+// Both give the same bytes.
+enum class DecodePath { Fastest, Scalar };
+
 void Dequantize(const int32_t* coefficients, const std::vector<double>& scales, int width, int height,
                 int levels, double* out);
 // Replaces the top-left W x H region (row stride `stride`) by one inverse Haar step.
-void InverseWaveletStep(double* plane, int stride, int regionWidth, int regionHeight);
-void InverseWaveletTransform(double* plane, int width, int height, int levels);
+void InverseWaveletStep(double* plane, int stride, int regionWidth, int regionHeight,
+                        DecodePath path = DecodePath::Fastest);
+// temp: width x height doubles of scratch.
+void InverseWaveletTransform(double* plane, int width, int height, int levels, double* temp, DecodePath path);
 // 0 at or below 0, 255 at or above 255, otherwise rounded to nearest with ties to even.
 uint8_t ImageChannelToByte(double value);
 
 // Grey: width x height bytes. Colour: width x height pixels of blue, green, red, 0.
 // On failure pixels is left empty and error says why.
 bool DecodeImageBytes(const uint8_t* bytes, size_t size, std::vector<uint8_t>& pixels, ImageHeader& header,
-                      std::string& error);
+                      std::string& error, DecodePath path = DecodePath::Fastest);
+
+// The buffers of one decode. A caller that decodes many pictures keeps one, so that their memory
+// is reused instead of being fetched from the system (and cleared by it) for every picture.
+struct ImageDecodeScratch {
+  ImageCoefficients coefficients;
+  std::array<std::vector<double>, 3> values;
+  std::vector<double> temp;
+};
+bool DecodeImageBytes(const uint8_t* bytes, size_t size, std::vector<uint8_t>& pixels, ImageHeader& header,
+                      std::string& error, DecodePath path, ImageDecodeScratch& scratch);
 
 // The same through the resource streams. A missing or bad file gives no image and one line on
 // stderr naming the file.

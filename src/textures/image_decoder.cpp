@@ -6,6 +6,7 @@
 #include "data/byte_reader.h"
 #include "data/convert.h"
 #include "textures/image_codec.h"
+#include "textures/pixel_conversion.h"
 
 namespace {
 
@@ -23,8 +24,12 @@ double ReadDouble(ByteReader& reader) {
   return value;
 }
 
-void YuvToBgr0(const std::array<std::unique_ptr<double[]>, 3>& yuv, size_t n, std::vector<uint8_t>& pixels) {
-  for (size_t i = 0; i < n; ++i) {
+void YuvToBgr0(const std::array<std::vector<double>, 3>& yuv, size_t n, std::vector<uint8_t>& pixels,
+               DecodePath path) {
+  const size_t done = path == DecodePath::Scalar
+                          ? 0
+                          : YuvToBgr0Sse2(yuv[0].data(), yuv[1].data(), yuv[2].data(), n, pixels.data());
+  for (size_t i = done; i < n; ++i) {
     const double y = yuv[0][i], u = yuv[1][i], v = yuv[2][i];
     const double r = y + 1.140251 * v, b = y + 2.028398 * u;
     const double g = 1.694915 * (y - 0.3 * r - 0.11 * b);
@@ -156,24 +161,20 @@ bool ReadImageCoefficients(const uint8_t* bytes, size_t size, const ImageHeader&
 void Dequantize(const int32_t* coefficients, const std::vector<double>& scales, int width, int height,
                 int levels, double* out) {
   auto factor = [&](int index) { return scales[index] == 0.0 ? 0.0 : 1.0 / scales[index]; };
+  auto scaleRow = [&](int y, int from, int to, double f) {
+    const size_t at = static_cast<size_t>(y) * width;
+    for (int x = from; x < to; ++x) out[at + x] = coefficients[at + x] * f;
+  };
   // Walk from the finest level inwards; each level's region minus its top-left quarter.
   for (int i = 0; i <= levels; ++i) {
     const int w = width >> i, h = height >> i;
     const double f = factor(i);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        if (x < w / 2 && y < h / 2) continue;
-        const size_t at = static_cast<size_t>(y) * width + x;
-        out[at] = coefficients[at] * f;
-      }
+    for (int y = 0; y < h / 2; ++y) scaleRow(y, w / 2, w, f);
+    for (int y = h / 2; y < h; ++y) scaleRow(y, 0, w, f);
   }
   const int w = width >> (levels + 1), h = height >> (levels + 1);
   const double f = factor(levels + 1);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const size_t at = static_cast<size_t>(y) * width + x;
-      out[at] = coefficients[at] * f;
-    }
+  for (int y = 0; y < h; ++y) scaleRow(y, 0, w, f);
 }
 
 uint8_t ImageChannelToByte(double value) {
@@ -183,33 +184,40 @@ uint8_t ImageChannelToByte(double value) {
 }
 
 bool DecodeImageBytes(const uint8_t* bytes, size_t size, std::vector<uint8_t>& pixels, ImageHeader& header,
-                      std::string& error) {
+                      std::string& error, DecodePath path) {
+  ImageDecodeScratch scratch;
+  return DecodeImageBytes(bytes, size, pixels, header, error, path, scratch);
+}
+
+bool DecodeImageBytes(const uint8_t* bytes, size_t size, std::vector<uint8_t>& pixels, ImageHeader& header,
+                      std::string& error, DecodePath path, ImageDecodeScratch& scratch) {
   pixels.clear();
   header = ParseImageHeader(bytes, size);
   error = CheckImageHeader(header, size);
   if (!error.empty()) return false;
-  ImageCoefficients coefficients;
-  if (!ReadImageCoefficients(bytes, size, header, coefficients)) {
+  if (!ReadImageCoefficients(bytes, size, header, scratch.coefficients)) {
     error = "streams run past the end of the file";
     return false;
   }
   const int planes = ImagePlaneCount(header);
   const size_t count = static_cast<size_t>(header.width) * header.height;
   // Dequantize writes every element, so the planes need no clearing first.
-  std::array<std::unique_ptr<double[]>, 3> values;
+  scratch.temp.resize(count);
   for (int p = 0; p < planes; ++p) {
-    values[p].reset(new double[count]);
-    Dequantize(coefficients.planes[p].data(), coefficients.scales[p], header.width, header.height,
-               header.levels, values[p].get());
-    std::vector<int32_t>().swap(coefficients.planes[p]);
-    InverseWaveletTransform(values[p].get(), header.width, header.height, header.levels);
+    scratch.values[p].resize(count);
+    Dequantize(scratch.coefficients.planes[p].data(), scratch.coefficients.scales[p], header.width, header.height,
+               header.levels, scratch.values[p].data());
+    InverseWaveletTransform(scratch.values[p].data(), header.width, header.height, header.levels,
+                            scratch.temp.data(), path);
   }
   if (planes == 1) {
     pixels.resize(count);
-    for (size_t i = 0; i < count; ++i) pixels[i] = ImageChannelToByte(values[0][i]);
+    const double* grey = scratch.values[0].data();
+    const size_t done = path == DecodePath::Scalar ? 0 : ChannelsToBytesSse2(grey, count, pixels.data());
+    for (size_t i = done; i < count; ++i) pixels[i] = ImageChannelToByte(grey[i]);
   } else {
     pixels.resize(count * 4);
-    YuvToBgr0(values, count, pixels);
+    YuvToBgr0(scratch.values, count, pixels, path);
   }
   return true;
 }

@@ -34,14 +34,19 @@ void BM_DecodeWavelet(benchmark::State& state) {
       EncodeImage(Picture().data(), kEdge, kEdge, 3, {static_cast<int>(state.range(0)), -1}, error);
   std::vector<uint8_t> pixels;
   ImageHeader header;
+  // Second argument: 1 for the SSE2 path, 0 for the scalar reference.
+  const DecodePath path = state.range(1) ? DecodePath::Fastest : DecodePath::Scalar;
+  // Kept from picture to picture as a loader does, and as the libpng run keeps its output buffer.
+  ImageDecodeScratch scratch;
   for (auto _ : state) {
-    DecodeImageBytes(bytes.data(), bytes.size(), pixels, header, error);
+    DecodeImageBytes(bytes.data(), bytes.size(), pixels, header, error, path, scratch);
     benchmark::DoNotOptimize(pixels.data());
   }
   state.SetItemsProcessed(state.iterations() * kEdge * kEdge);
   state.counters["bytes"] = static_cast<double>(bytes.size());
 }
-BENCHMARK(BM_DecodeWavelet)->Arg(50)->Arg(90)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeWavelet)->ArgNames({"quality", "sse2"})->ArgsProduct({{50, 90}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DecodePng(benchmark::State& state) {
   png_image image{};

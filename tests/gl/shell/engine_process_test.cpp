@@ -101,6 +101,12 @@ TEST(EngineProcess, FailuresGiveAMessageAndANonZeroExit) {
       {"--export x.mp4", "PATH=/nonexistent", "needs the ffmpeg program", 1},
       {"--export /nonexistent/x.mp4", "", "cannot write /nonexistent/x.mp4", 1},
       {"--export x.avi", "", "wants a .mp4 or .webm file", 1},
+      {"--data " + Production() + " --benchmark --from 200 --size 64x48", "", "benchmark: no frame to render", 1},
+      {"--benchmark --size 0x0", "", "--size wants WxH", 2},
+      {"--benchmark --size 8000x600", "", "exceed the capture limit", 1},
+      {"--benchmark --from 10 --to 5", "", "--to must not come before --from", 2},
+      {"--benchmark --capture x", "", "cannot be combined", 2},
+      {"--data " + Production() + " --benchmark-json /nonexistent/b.json", "", "cannot write /nonexistent/b.json", 1},
   };
   for (const auto& c : cases) {
     const EngineRun run = RunEngine(c.arguments, c.environment);
@@ -184,6 +190,26 @@ void WriteClearTimeline(const std::filesystem::path& folder, const char* r, cons
 }
 
 }  // namespace
+
+TEST(EngineProcess, BenchmarkPrintsEverySectionAndTheLoadingStages) {
+  const auto json = ScratchDir("benchmark") / "figures.json";
+  // Across the first mark, so that two sections hold frames.
+  const EngineRun run =
+      RunEngine("--data " + Production() + " --benchmark --from 15 --to 15.6 --size 160x120 --benchmark-json " +
+                json.string());
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("timedemo: frames 900 to 936 at 160x120"), std::string::npos) << run.output;
+  const std::string written = Slurp(json);
+  // The production's marks cut its timeline into six sections; all are listed, with or without frames.
+  for (const char* section : {"0.00-15.37 s", "15.37-30.72 s", "30.72-61.43 s", "61.43-76.80 s",
+                              "76.80-107.52 s", "107.52-109.52 s"}) {
+    EXPECT_NE(run.output.find(section), std::string::npos) << section << "\n" << run.output;
+    EXPECT_NE(written.find(std::string("\"") + section + "\""), std::string::npos) << section << "\n" << written;
+  }
+  for (const char* line : {"total", "stage 1: materials and textures", "stage 13: timeline", "start to first frame"})
+    EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+  EXPECT_NE(written.find("\"total\": {\"frames\": 37,"), std::string::npos) << written;
+}
 
 // Debug mode with the project's link library, driven by the client as an author would.
 TEST(EngineProcess, LiveLinkSeeksPausesAndReloadsWhileItPlays) {

@@ -78,3 +78,97 @@ TEST(LiveLinkClock, ReportsIn40MsUnitsAndSeeksOnlyWhenTheAnswerDiffers) {
   };
   for (const auto& c : cases) EXPECT_EQ(LiveSeekMs(c.ms, c.answer, 110000), c.seek) << c.answer;
 }
+
+namespace {
+
+// A soundtrack on a simulated wall clock (microseconds): reading the position costs a little time,
+// a sleep lasts what was asked plus the scheduler's lateness.
+struct SimulatedStream {
+  int64_t wallUs = 0;
+  int64_t sleptUs = 0;
+  std::function<int32_t(int64_t wallUs)> position;
+  MusicClock Clock() {
+    return {[this] {
+              wallUs += 2;
+              return position(wallUs);
+            },
+            [] { return true; },
+            [this](int32_t ms) {
+              const int64_t us = ms > 0 ? int64_t{ms} * 1000 + 90 : 1;
+              wallUs += us;
+              sleptUs += us;
+            }};
+  }
+};
+
+// The wait as it was: read the position again and again until the next frame is due.
+FrameReading SpinForFrame(int32_t current, int32_t endFrame, const MusicClock& clock) {
+  FrameReading reading;
+  reading.current = current;
+  do {
+    reading.previous = reading.current;
+    reading.ms = clock.positionMs();
+    reading.current = FrameFromMs(reading.ms);
+    reading.verdict = JudgeFrame(reading.current, reading.previous, endFrame, clock.playing());
+  } while (reading.verdict == ClockVerdict::Wait);
+  return reading;
+}
+
+}  // namespace
+
+// Every wait starts from the same moment for both: after a frame drawn in 0.5 to 30 ms.
+TEST(FrameClock, SleepingWaitGivesTheFramesAndPositionsOfTheSpinningWait) {
+  const struct {
+    const char* name;
+    std::function<int32_t(int64_t)> position;
+  } streams[] = {
+      {"millisecond clock", [](int64_t us) { return static_cast<int32_t>(20 + us / 1000); }},
+      // SDL's dummy driver runs about 0.2 % slow.
+      {"slow clock", [](int64_t us) { return static_cast<int32_t>(20 + us * 998 / 1000000); }},
+      // Positions that move in whole mixing blocks of 512 samples.
+      {"block clock", [](int64_t us) { return static_cast<int32_t>(20 + (us / 11610) * 11610 / 1000); }},
+  };
+  for (const auto& s : streams) {
+    SimulatedStream spinning{0, 0, s.position}, sleeping{0, 0, s.position};
+    uint32_t random = 12345;
+    int32_t current = 1, waits = 0;
+    int64_t waitedUs = 0;
+    while (true) {
+      random = random * 1103515245 + 12345;
+      spinning.wallUs += 500 + (random >> 8) % 30000;
+      sleeping.wallUs = spinning.wallUs;
+      const int64_t start = sleeping.wallUs;
+      const FrameReading expected = SpinForFrame(current, 900, spinning.Clock());
+      const FrameReading got = AwaitFrame(current, 900, sleeping.Clock());
+      ASSERT_EQ(got.verdict, expected.verdict) << s.name << " wait " << waits;
+      ASSERT_EQ(got.previous, expected.previous) << s.name << " wait " << waits;
+      ASSERT_EQ(got.current, expected.current) << s.name << " wait " << waits;
+      ASSERT_EQ(got.ms, expected.ms) << s.name << " wait " << waits;
+      waitedUs += sleeping.wallUs - start;
+      if (got.verdict != ClockVerdict::Draw) break;
+      current = got.current;
+      ++waits;
+    }
+    EXPECT_GT(waits, 500) << s.name;
+    EXPECT_GT(current, 880) << s.name;  // the run ended after the timeline, not on a lost sync
+    EXPECT_GT(sleeping.sleptUs, waitedUs * 3 / 4) << s.name;  // waiting is mostly sleeping
+  }
+}
+
+TEST(FrameClock, SleepingWaitSleepsAllButTheLastMillisecond) {
+  SimulatedStream stream{0, 0, [](int64_t us) { return static_cast<int32_t>(1000 + us / 1000); }};
+  // Frame 60 has just been drawn at 1000 ms: frame 61 is due at 1009 ms (it begins at 1008.33).
+  const FrameReading reading = AwaitFrame(60, 900, stream.Clock());
+  EXPECT_EQ(reading.current, 61);
+  EXPECT_EQ(reading.ms, 1009);
+  EXPECT_GE(stream.sleptUs, 8000);
+  EXPECT_LE(stream.wallUs, 9100);
+}
+
+TEST(FrameClock, NextFrameBeginsAtTheFirstPositionOfAHigherFrame) {
+  for (int32_t frame = 0; frame < 5000; ++frame) {
+    const int32_t ms = MsOfNextFrame(frame);
+    EXPECT_GT(FrameFromMs(ms), frame) << frame;
+    EXPECT_LE(FrameFromMs(ms - 1), frame) << frame;
+  }
+}

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <limits>
 
 #include "imgenc/image_encoder.h"
+#include "data/random.h"
 #include "textures/image_codec.h"
 
 namespace {
@@ -78,4 +82,56 @@ TEST(ImageRoundTrip, EncoderRefusesSizesTheFormatCannotHold) {
     EXPECT_TRUE(EncodeImage(pixels.data(), 16, 16, 3, {75, levels}, error).empty()) << levels;
     EXPECT_EQ(error, "levels must be 0 to 16 (or -1 to choose)") << levels;
   }
+}
+
+namespace {
+
+std::vector<uint8_t> DecodeWith(const std::vector<uint8_t>& bytes, DecodePath path) {
+  std::vector<uint8_t> pixels;
+  ImageHeader header;
+  std::string error;
+  EXPECT_TRUE(DecodeImageBytes(bytes.data(), bytes.size(), pixels, header, error, path)) << error;
+  return pixels;
+}
+
+}  // namespace
+
+// The decoded bytes are part of the format: the SSE2 path must give exactly the scalar's.
+TEST(ImageRoundTrip, Sse2PathGivesTheScalarBytes) {
+  const struct {
+    int width, height, channels, quality;
+  } cases[] = {{64, 48, 1, 95}, {64, 48, 3, 95}, {64, 48, 3, 40}, {128, 64, 1, 20},
+               {8, 8, 3, 60},   {256, 32, 3, 10}, {32, 256, 1, 70}};
+  for (const auto& c : cases) {
+    const auto input = TestPicture(c.width, c.height, c.channels);
+    std::string error;
+    auto bytes = EncodeImage(input.data(), c.width, c.height, c.channels, {c.quality, -1}, error);
+    ASSERT_FALSE(bytes.empty()) << error;
+    EXPECT_EQ(DecodeWith(bytes, DecodePath::Fastest), DecodeWith(bytes, DecodePath::Scalar))
+        << c.width << "x" << c.height << " " << c.channels << " channels, quality " << c.quality;
+    // Scales a hostile file may hold: infinities and NaN spread through the transform.
+    const double odd[] = {std::numeric_limits<double>::infinity(), std::nan(""), 1e-300, -3.0};
+    for (size_t i = 0; i < std::size(odd); ++i) std::memcpy(&bytes[kImageHeaderSize + 8 * (i * 3 % 5)], &odd[i], 8);
+    EXPECT_EQ(DecodeWith(bytes, DecodePath::Fastest), DecodeWith(bytes, DecodePath::Scalar))
+        << "odd scales, " << c.width << "x" << c.height << " " << c.channels << " channels";
+  }
+}
+
+// Planes with many equal neighbours and empty details, where the flat-pair smoothing chooses
+// between its formulas, compared bit for bit (NaN included).
+TEST(ImageRoundTrip, Sse2StepIsBitIdenticalToTheScalarStep) {
+  SeedRandom(7);
+  const double values[] = {0.0, -0.0, 1.0, 2.5, -4.0, std::nan(""), 1e308};
+  const int sizes[][2] = {{2, 2}, {4, 4}, {8, 2}, {2, 8}, {12, 10}, {16, 16}, {34, 6}, {64, 64}};
+  for (const auto& size : sizes)
+    for (int round = 0; round < 20; ++round) {
+      const int w = size[0], h = size[1], stride = w + 2 * (round % 2);
+      std::vector<double> plane(static_cast<size_t>(stride) * h);
+      for (double& v : plane) v = RandomInt(3) == 0 ? values[RandomInt(7)] : RandomInt(3);
+      std::vector<double> scalar = plane, sse2 = plane;
+      InverseWaveletStep(scalar.data(), stride, w, h, DecodePath::Scalar);
+      InverseWaveletStep(sse2.data(), stride, w, h, DecodePath::Fastest);
+      ASSERT_EQ(std::memcmp(scalar.data(), sse2.data(), scalar.size() * sizeof(double)), 0)
+          << w << "x" << h << " round " << round;
+    }
 }

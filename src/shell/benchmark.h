@@ -1,0 +1,63 @@
+// Timedemo: after a normal load, every frame of a range is drawn on the virtual music clock as
+// fast as the machine allows (no frame clock, no PNG, no waiting), each one finished with glFinish
+// so that a software renderer's work is counted; then one table of frame rates per section of the
+// timeline (between its marks), the totals and the time of each loading stage.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct BenchmarkRequest {
+  double fromSeconds = 0;
+  double toSeconds = -1;  // negative: up to the end of the timeline
+  std::string jsonFile;   // empty: the table only
+};
+
+// A stretch of the timeline between two marks: frames first to last, both included.
+struct TimelineSection {
+  int32_t first = 0;
+  int32_t last = -1;
+};
+
+// The timeline from startFrame to endFrame cut at its marks (frame numbers; marks outside the
+// timeline, repeated or out of order are taken as they fall, so every frame lies in one section).
+std::vector<TimelineSection> TimelineSections(const std::vector<int16_t>& marks, int32_t startFrame,
+                                              int32_t endFrame);
+// "15.36-30.72 s"
+std::string SectionName(const TimelineSection& section);
+
+struct FrameFigures {
+  int32_t frames = 0;
+  double seconds = 0;         // all frame times added
+  double meanFps = 0;         // frames / seconds (0 without frames)
+  double slowestPercentMs = 0;  // mean of the slowest 1 % of frame times (at least one frame)
+};
+
+FrameFigures SummariseFrameTimes(std::vector<double> frameSeconds);
+
+// One loading stage that did work, or the start-up before loading, with its wall time.
+struct StageTime {
+  std::string name;
+  double seconds = 0;
+};
+
+struct BenchmarkReport {
+  int width = 0, height = 0;
+  int32_t firstFrame = 0, lastFrame = -1;
+  std::vector<std::string> sectionNames;
+  std::vector<FrameFigures> sections;
+  FrameFigures total;
+  std::vector<StageTime> stages;
+  double secondsToFirstFrame = 0;  // from the program's start to the first frame drawn
+};
+
+// frameSeconds[i] is the time of frame range.first + i.
+BenchmarkReport MakeBenchmarkReport(const std::vector<TimelineSection>& sections, int32_t firstFrame,
+                                    const std::vector<double>& frameSeconds);
+std::string BenchmarkTable(const BenchmarkReport& report);
+std::string BenchmarkJson(const BenchmarkReport& report);
+
+// Runs loading, draws the range and prints the table (and writes the JSON file when asked).
+// Returns the process exit code.
+int RunBenchmark(const BenchmarkRequest& request);
