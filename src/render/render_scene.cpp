@@ -8,6 +8,7 @@
 #include "base/constants.h"
 #include "data/convert.h"
 #include "render/draw_object.h"
+#include "render/shadow_volumes.h"
 #include "render/transforms.h"
 
 namespace {
@@ -152,7 +153,8 @@ void BlendedPass(Scene& scene, int32_t time, const SavedColorBlend& saved) {
     // Fur shells of visible fur objects are drawn here by the fur pass.
     if (object.dummy || !object.blended || object.furOn) continue;
     const int32_t index = static_cast<int32_t>(i);
-    if (object.bumpMapOn || object.toonOn) ComputeObjectSpaceLights(scene, index, time, {}, lights);
+    // A blended caster prepares its shadow faces here too, so it needs the lights in its space.
+    if (NeedsObjectSpaceLights(object)) ComputeObjectSpaceLights(scene, index, time, {}, lights);
     glColor4fv(saved.color);
     glEnable(GL_BLEND);
     glBlendFunc(object.blendSrc, object.blendDst);
@@ -205,7 +207,7 @@ void RenderScene(Scene& scene, int32_t time, int32_t previousTime) {
 
   const PassNeeds needs = OpaquePass(scene, time, saved);
   glDisable(GL_FOG);
-  // The stencil shadow pass comes here.
+  if (scene.shadows) DrawShadowPass(scene, time);
   if (needs.blended) BlendedPass(scene, time, saved);
   glMatrixMode(GL_TEXTURE);
   glLoadIdentity();
