@@ -8,6 +8,7 @@
 #include "base/constants.h"
 #include "data/convert.h"
 #include "render/draw_object.h"
+#include "render/light_flares.h"
 #include "render/shadow_volumes.h"
 #include "render/transforms.h"
 
@@ -200,8 +201,9 @@ void RenderScene(Scene& scene, int32_t time, int32_t previousTime) {
   glLoadIdentity();
   SetupCamera(scene, time);
   glPushMatrix();
-  const int64_t steps = static_cast<int64_t>(time) - previousTime;
-  UpdateLights(scene, time, static_cast<int32_t>(std::clamp<int64_t>(steps, INT32_MIN, INT32_MAX)));
+  const int64_t elapsed = static_cast<int64_t>(time) - previousTime;
+  const int32_t steps = static_cast<int32_t>(std::clamp<int64_t>(elapsed, INT32_MIN, INT32_MAX));
+  UpdateLights(scene, time, steps);
   glPopMatrix();
   // Terrain and soft-body steps come here.
 
@@ -212,7 +214,10 @@ void RenderScene(Scene& scene, int32_t time, int32_t previousTime) {
   glMatrixMode(GL_TEXTURE);
   glLoadIdentity();
   glMatrixMode(GL_MODELVIEW);
-  // Particle systems and light flares come here.
+  // Particle systems come here.
+  glPushMatrix();
+  DrawLightFlares(scene, time, steps);
+  glPopMatrix();
   if (needs.refraction) RefractionPass(scene, time, saved);
   RestoreColorBlend(saved);
 }

@@ -51,6 +51,7 @@ class Shadows : public RenderFixture {
     scene.shadowStrength = 0.5f;
     const GLuint white = StripeTexture({0xFFFFFFFFu});
     for (SceneObject& object : scene.objects) object.texture = white;
+    for (SceneLight& light : scene.lights) light.size = 0;  // no flares over the floor
     MakeCaster(Object(scene, "Box"));
     return scene;
   }
