@@ -187,9 +187,21 @@ void DarkenCounted(const Scene& scene, GLint base) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glStencilFunc(GL_LESS, base, ~0u);  // passes where base < stencil
   glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-  glDisable(GL_DEPTH_TEST);
-  FullScreenQuad();
+  // The volumes have no caps: a view ray that leaves one through its open far end into the empty
+  // sky stays counted. Shadows fall on what is drawn, so the quad, pinned to the far plane,
+  // passes only where something nearer is.
+  GLint depthFunc = GL_LEQUAL;
+  glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+  GLdouble depthRange[2] = {0, 1};
+  glGetDoublev(GL_DEPTH_RANGE, depthRange);
+  const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
   glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_GREATER);
+  glDepthRange(1, 1);
+  FullScreenQuad();
+  glDepthRange(depthRange[0], depthRange[1]);
+  glDepthFunc(depthFunc);
+  if (!depthTest) glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
 }
 

@@ -86,6 +86,16 @@ TEST_F(Shadows, BoxDarkensExactlyTheFloorUnderItByTheStrength) {
   }
 }
 
+TEST_F(Shadows, VolumesRunningOutOfTheViewLeaveTheSkyAlone) {
+  Scene& scene = WhiteShadowScene(FloorScene("light Lamp 0 6 0 1 1 1\n"));
+  Object(scene, "Floor").dummy = 1;  // nothing under the box: its volume runs out of the view
+  glClearColor(1, 1, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glClearColor(0, 0, 0, 1);
+  RenderScene(scene, 0, 0);
+  EXPECT_EQ(FloorBrightness(2.2f, 0), kWhite);
+}
+
 TEST_F(Shadows, TwoLightsWithAddShadowDarkenTheOverlapTwice) {
   // Lights at x = +-0.5 throw shadows over floor x -4 .. 2 and -2 .. 4.
   Scene& scene = WhiteShadowScene(FloorScene("light A 0.5 6 0 1 1 1\nlight B -0.5 6 0 1 1 1\n"));
