@@ -157,10 +157,10 @@ void FullScreenQuad() {
 }
 
 // Front faces of the volumes add one, back faces take one away. Inside a mask (base 1) only
-// masked pixels count, so the pixels outside it stay 0.
+// masked pixels count, so the pixels outside it stay 0; and no count drops below the base, so
+// an eye that grazes a volume cannot punch a hole into the mask (below 0 the count clamps anyway).
 void CountVolumes(Scene& scene, int32_t time, int32_t light, GLint base) {
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-  glStencilFunc(base == 0 ? GL_ALWAYS : GL_NOTEQUAL, base == 0 ? 1 : 0, ~0u);
   ObjectLights lights{};
   for (size_t i = 0; i < scene.objects.size(); ++i) {
     const SceneObject& object = scene.objects[i];
@@ -169,9 +169,11 @@ void CountVolumes(Scene& scene, int32_t time, int32_t light, GLint base) {
     ComputeObjectSpaceLights(scene, index, time, {}, lights);
     glPushMatrix();
     ApplyObjectTransform(scene, index, time, true, false);
+    glStencilFunc(base == 0 ? GL_ALWAYS : GL_NOTEQUAL, base == 0 ? 1 : 0, ~0u);
     glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
     DrawShadowVolume(scene, index, lights, light);
     glFrontFace(GL_CW);
+    glStencilFunc(GL_LESS, base, ~0u);  // passes where base < stencil
     glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
     DrawShadowVolume(scene, index, lights, light);
     glFrontFace(GL_CCW);
