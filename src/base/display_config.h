@@ -17,6 +17,7 @@ struct GlCapabilities {
   bool hasEnvAdd = false;
   bool hasSeparateSpecular = false;
   bool hasDot3 = false;
+  int32_t stencilBits = 0;  // of the window's pixel format; 0 means no stencil buffer
 };
 
 struct TextureSettings {

@@ -448,9 +448,17 @@ void DrawObject(SceneObject& object, const Scene& scene, int32_t time, const Obj
   if (furShell && !object.visible) return;
   if (!MeshDrawable(object)) return;
   if (!furShell) {
-    CullObject(object);
-    if (!object.visible) return;
+    const CornerVectors corners = CullObject(object);
+    if (!object.visible) {
+      // A caster out of view may still throw its shadow into it: prepared, not drawn.
+      if (object.castsShadow && PrepareHiddenCaster(object, scene, corners)) {
+        MorphKeyShapes(object, time);
+        ComputeFaceLightMasks(object, scene, lights);
+      }
+      return;
+    }
     VertexWork(object, scene, time, lights);
+    if (object.castsShadow) PrepareVisibleCaster(object, scene, corners, lights);
   }
   SavedState saved{};
   glGetFloatv(GL_CURRENT_COLOR, saved.color);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "render/shadow_volumes.h"
 #include "render/transforms.h"
 #include "scene/scene_records.h"
 
@@ -20,5 +21,6 @@ void UpdateBumpLighting(SceneObject& object, const Scene& scene, const ObjectLig
 void UpdateToonCoordinates(SceneObject& object, const Scene& scene, const ObjectLights& lights);
 // Copies the screen behind the object into refractTexture and maps it by screen position.
 void UpdateRefraction(SceneObject& object);
-// Sets `visible` (and furLodFactor) from the projected bounding box.
-void CullObject(SceneObject& object);
+// Sets `visible` (and furLodFactor) from the projected bounding box; returns the corners' screen
+// vectors for the shadow preparation.
+CornerVectors CullObject(SceneObject& object);

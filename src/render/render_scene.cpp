@@ -8,6 +8,8 @@
 #include "base/constants.h"
 #include "data/convert.h"
 #include "render/draw_object.h"
+#include "render/light_flares.h"
+#include "render/shadow_volumes.h"
 #include "render/transforms.h"
 
 namespace {
@@ -152,7 +154,8 @@ void BlendedPass(Scene& scene, int32_t time, const SavedColorBlend& saved) {
     // Fur shells of visible fur objects are drawn here by the fur pass.
     if (object.dummy || !object.blended || object.furOn) continue;
     const int32_t index = static_cast<int32_t>(i);
-    if (object.bumpMapOn || object.toonOn) ComputeObjectSpaceLights(scene, index, time, {}, lights);
+    // A blended caster prepares its shadow faces here too, so it needs the lights in its space.
+    if (NeedsObjectSpaceLights(object)) ComputeObjectSpaceLights(scene, index, time, {}, lights);
     glColor4fv(saved.color);
     glEnable(GL_BLEND);
     glBlendFunc(object.blendSrc, object.blendDst);
@@ -198,19 +201,23 @@ void RenderScene(Scene& scene, int32_t time, int32_t previousTime) {
   glLoadIdentity();
   SetupCamera(scene, time);
   glPushMatrix();
-  const int64_t steps = static_cast<int64_t>(time) - previousTime;
-  UpdateLights(scene, time, static_cast<int32_t>(std::clamp<int64_t>(steps, INT32_MIN, INT32_MAX)));
+  const int64_t elapsed = static_cast<int64_t>(time) - previousTime;
+  const int32_t steps = static_cast<int32_t>(std::clamp<int64_t>(elapsed, INT32_MIN, INT32_MAX));
+  UpdateLights(scene, time, steps);
   glPopMatrix();
   // Terrain and soft-body steps come here.
 
   const PassNeeds needs = OpaquePass(scene, time, saved);
   glDisable(GL_FOG);
-  // The stencil shadow pass comes here.
+  if (scene.shadows) DrawShadowPass(scene, time);
   if (needs.blended) BlendedPass(scene, time, saved);
   glMatrixMode(GL_TEXTURE);
   glLoadIdentity();
   glMatrixMode(GL_MODELVIEW);
-  // Particle systems and light flares come here.
+  // Particle systems come here.
+  glPushMatrix();
+  DrawLightFlares(scene, time, steps);
+  glPopMatrix();
   if (needs.refraction) RefractionPass(scene, time, saved);
   RestoreColorBlend(saved);
 }

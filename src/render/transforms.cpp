@@ -149,6 +149,9 @@ void UpdateLights(Scene& scene, int32_t time, int32_t steps) {
     glLightfv(GL_LIGHT0 + i, GL_POSITION, position);
     GLdouble x = 0, y = 0, z = 0;
     if (ProjectToWindow(view, light.position, x, y, z)) {
+      // Relative to the viewport's corner, like the culled box corners the shadow tests meet it with.
+      x -= viewport[0];
+      y -= viewport[1];
       light.screenPosition = {static_cast<float>(x - 0.5 * viewport[2]), static_cast<float>(y - 0.5 * viewport[3]),
                               static_cast<float>(z)};
       light.onScreen = x >= 0 && x < viewport[2] && y >= 0 && y < viewport[3] && z >= 0 && z <= 1;

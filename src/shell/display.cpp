@@ -135,6 +135,9 @@ void ProbeGlCapabilities() {
     ShowWarning("Texture Compression is not supported by your video card.\r"
                 "Please disable it in the Settings Screen.", "Warning");
   settings.compressionActive = hasCompression && settings.compressionRequested;
+  GLint stencilBits = 0;
+  glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+  capabilities.stencilBits = stencilBits;
   GLint maxSize = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
   settings.maxTextureSize = maxSize > 2048 ? 2048 : maxSize;
@@ -186,6 +189,7 @@ std::string DescribeGlCapabilities() {
       << "texture add: " << yesNo(displayConfig.glCapabilities.hasEnvAdd) << "\n"
       << "separate specular: " << yesNo(displayConfig.glCapabilities.hasSeparateSpecular) << "\n"
       << "dot3: " << yesNo(displayConfig.glCapabilities.hasDot3) << "\n"
+      << "stencil bits: " << displayConfig.glCapabilities.stencilBits << "\n"
       << "edge clamp: " << yesNo(displayConfig.textureSettings.edgeClampAvailable) << "\n"
       << "texture compression: " << yesNo(displayConfig.textureSettings.compressionActive) << "\n"
       << "max texture size: " << displayConfig.textureSettings.maxTextureSize << "\n";

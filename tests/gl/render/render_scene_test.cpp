@@ -23,6 +23,9 @@ const char* const kCubeScene =
     "light Lamp 0 -10 2 1 1 1\n"
     "camera Cam 0 -14 0 0 0 0\n";
 
+// The lamp's glow and six streaks, two triangles each.
+constexpr int32_t kLampFlarePolygons = 7 * 2;
+
 class RenderScenes : public RenderFixture {};
 
 TEST_F(RenderScenes, LitTexturedBoxLandsWhereTheCameraPutsIt) {
@@ -33,7 +36,7 @@ TEST_F(RenderScenes, LitTexturedBoxLandsWhereTheCameraPutsIt) {
   EXPECT_EQ(Brightness(5, 5), 0);
   EXPECT_EQ(Brightness(kGlTestWidth - 5, kCy), 0);
   EXPECT_EQ(renderStatistics.objectsDrawn, 1);
-  EXPECT_EQ(renderStatistics.polygonsDrawn, 12);
+  EXPECT_EQ(renderStatistics.polygonsDrawn, 12 + kLampFlarePolygons);
 }
 
 // The texture matrix is scaled by copyFit / (2 count + 1) and moved by whole units per clone, so
@@ -65,7 +68,7 @@ TEST_F(RenderScenes, ObjectOutsideTheViewIsCulledAndNotCounted) {
   RenderScene(scene, 0, 0);
   EXPECT_EQ(Object(scene, "Cube").visible, 0);
   EXPECT_EQ(renderStatistics.objectsDrawn, 0);
-  EXPECT_EQ(renderStatistics.polygonsDrawn, 0);
+  EXPECT_EQ(renderStatistics.polygonsDrawn, kLampFlarePolygons);
 }
 
 TEST_F(RenderScenes, FogDarkensDistantObjects) {

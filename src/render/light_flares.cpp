@@ -1,0 +1,158 @@
+#include "render/light_flares.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/constants.h"
+#include "base/display_config.h"
+#include "data/convert.h"
+#include "render/statistics.h"
+
+namespace {
+
+// One streak: its angle about the view direction is turn x pi x t degrees, its scale
+// 3 + amplitude x |sin(pi t / period)|; the light's colour shows in one channel.
+struct Streak {
+  float turn;
+  float amplitude;
+  float period;
+  int channel;  // 0 red, 1 green, 2 blue
+};
+
+constexpr Streak kStreaks[6] = {
+    {0.5f, 2.5f, 200, 0}, {-0.4f, 2.5f, 150, 2}, {-0.2f, 2.1f, 250, 1},
+    {-0.3f, 2.5f, 225, 0}, {0.1f, 2.5f, 175, 2}, {0.25f, 2.1f, 275, 1},
+};
+
+struct ViewAxes {
+  Vec3 dir;
+  Vec3 side;
+  Vec3 up;
+};
+
+ViewAxes CameraAxes(const SceneCamera& camera) {
+  ViewAxes axes;
+  axes.dir = camera.target - camera.eye;
+  Normalize(axes.dir);
+  axes.side = Cross(axes.dir, {0, 0, -1});
+  Normalize(axes.side);
+  axes.up = Cross(axes.dir, axes.side);
+  Normalize(axes.up);
+  return axes;
+}
+
+// Env modes of 0 (never set by a definition) fall back to modulation instead of a GL error.
+void BindFlareTexture(uint32_t texture, int32_t env) {
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, env != 0 ? env : GL_MODULATE);
+}
+
+// A quad spanned by a and b, centred on the current origin.
+void FlareQuad(Vec3 a, Vec3 b) {
+  const Vec3 ab = a + b;
+  glTranslatef(-0.5f * ab.x, -0.5f * ab.y, -0.5f * ab.z);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0);
+  glVertex3f(0, 0, 0);
+  glTexCoord2f(0, 1);
+  glVertex3f(a.x, a.y, a.z);
+  glTexCoord2f(1, 1);
+  glVertex3f(ab.x, ab.y, ab.z);
+  glTexCoord2f(1, 0);
+  glVertex3f(b.x, b.y, b.z);
+  glEnd();
+  renderStatistics.polygonsDrawn += 2;
+}
+
+float FlareSize(const SceneLight& light, int32_t time) {
+  const float pulse = std::sin(kPiFloat * (static_cast<float>(time) + light.pulsePhase) * light.pulseFrequency);
+  return light.size + 0.3f * light.pulseAmplitude * (1 + pulse);
+}
+
+// Drawn before the visibility test and never faded; scaled with the distance so that its size on
+// screen stays the same.
+void DrawGlow(const SceneLight& light, const SceneCamera& camera, const ViewAxes& axes, float size) {
+  BindFlareTexture(light.flareTexture2, light.flareEnv2);
+  glPushMatrix();
+  const float k = 0.3f * Length(camera.eye - light.position);
+  glScalef(k, k, k);
+  glColor4f(light.color[0] + 0.2f, light.color[1] + 0.2f, light.color[2] + 0.2f, 1);
+  FlareQuad(axes.up * size, axes.side * size);
+  glPopMatrix();
+}
+
+void DrawStreaks(const SceneLight& light, const ViewAxes& axes, float size, int32_t time) {
+  const float s = light.flareFade * size;
+  const Vec3 a = axes.up * s;
+  const Vec3 b = axes.side * s;
+  BindFlareTexture(light.flareTexture, light.flareEnv);
+  const float t = static_cast<float>(time);
+  for (const Streak& streak : kStreaks) {
+    glPushMatrix();
+    glRotatef(streak.turn * kPiFloat * t, axes.dir.x, axes.dir.y, axes.dir.z);
+    const float m = 3.0f + streak.amplitude * std::fabs(std::sin(kPiFloat * t / streak.period));
+    glScalef(m, m, m);
+    float rgb[3] = {0.1f, 0.1f, 0.1f};
+    rgb[streak.channel] += light.color[streak.channel];
+    glColor4f(rgb[0], rgb[1], rgb[2], light.flareFade);
+    FlareQuad(a, b);
+    glPopMatrix();
+  }
+}
+
+// The step count read as unsigned: after a jump back the fade reaches its end at once.
+void UpdateFade(SceneLight& light, bool unoccluded, int32_t steps) {
+  const float n = static_cast<float>(static_cast<uint32_t>(steps));
+  light.flareFade = unoccluded ? std::min(1.0f, light.flareFade + kFlareFadeIn * n)
+                               : std::max(0.0f, light.flareFade - kFlareFadeOut * n);
+}
+
+}  // namespace
+
+bool LightUnoccluded(const WindowProjection& view, Vec3 position) {
+  GLdouble x = 0, y = 0, z = 0;
+  if (!ProjectToWindow(view, position, x, y, z)) return false;
+  const GLint* viewport = view.viewport;
+  const bool inView = x >= viewport[0] && x < viewport[0] + viewport[2] && y >= viewport[1] &&
+                      y < viewport[1] + viewport[3] && z >= 0 && z <= 1;
+  if (!inView) return true;
+  // Rounding may carry a position at the far edge one pixel beyond it: the last pixel stands in.
+  // A viewport reaching past the window has nothing to read there.
+  const int32_t right = std::min(viewport[0] + viewport[2], displayConfig.windowWidth) - 1;
+  const int32_t top = std::min(viewport[1] + viewport[3], displayConfig.windowHeight) - 1;
+  const int32_t px = std::min(RoundHalfEven(x), right);
+  const int32_t py = std::min(RoundHalfEven(y), top);
+  if (px < 0 || py < 0) return true;
+  GLfloat depth = 0;
+  glReadPixels(px, py, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+  return depth > z;
+}
+
+void DrawLightFlares(Scene& scene, int32_t time, int32_t steps) {
+  if (scene.lights.empty() || scene.cameraIndex < 0 || scene.cameraIndex >= static_cast<int32_t>(scene.cameras.size()))
+    return;
+  const SceneCamera& camera = scene.cameras[scene.cameraIndex];
+  const ViewAxes axes = CameraAxes(camera);
+  glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT);
+  glDisable(GL_LIGHTING);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  const WindowProjection view = ReadWindowProjection();
+  const size_t count = std::min(scene.lights.size(), static_cast<size_t>(kMaxSceneLights));
+  for (size_t i = 0; i < count; ++i) {
+    SceneLight& light = scene.lights[i];
+    const float size = FlareSize(light, time);
+    if (!(size > 0)) continue;
+    glPushMatrix();
+    glTranslatef(light.position.x, light.position.y, light.position.z);
+    DrawGlow(light, camera, axes, size);
+    UpdateFade(light, LightUnoccluded(view, light.position), steps);
+    DrawStreaks(light, axes, size, time);
+    glPopMatrix();
+  }
+  glPopAttrib();
+}

@@ -1,0 +1,340 @@
+#include "render/shadow_volumes.h"
+
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "base/display_config.h"
+#include "scene/mesh_preparation.h"
+
+bool stencilMissingReported = false;
+
+const std::array<std::array<int, 3>, 12> kBoxTriangles = {{{4, 2, 0},
+                                                           {4, 6, 2},
+                                                           {6, 3, 2},
+                                                           {6, 7, 3},
+                                                           {7, 1, 3},
+                                                           {7, 5, 1},
+                                                           {5, 0, 1},
+                                                           {5, 4, 0},
+                                                           {0, 3, 1},
+                                                           {0, 2, 3},
+                                                           {5, 6, 4},
+                                                           {5, 7, 6}}};
+
+namespace {
+
+constexpr float kHitEpsilon = 0.0001f;
+
+int32_t LightCount(const Scene& scene) { return std::min(static_cast<int32_t>(scene.lights.size()), kMaxSceneLights); }
+
+uint16_t LightBit(int32_t light) { return static_cast<uint16_t>(1u << (15 - light)); }
+
+// Whether the segment from the viewport centre to the light's screen position crosses the box.
+bool BoxBlocksLight(const CornerVectors& corners, Vec3 light) {
+  for (const auto& t : kBoxTriangles)
+    if (SegmentHitsTriangle({}, light, corners[t[0]], corners[t[1]], corners[t[2]], false)) return true;
+  return false;
+}
+
+// A shadow from an off-screen caster can only fall into the view when the light is off screen
+// too, lies on the caster's side of the view centre, and beyond some corner of its box.
+bool VolumeMayReachView(const CornerVectors& corners, const SceneLight& light) {
+  const Vec3 s = light.screenPosition;
+  if (light.onScreen) return false;
+  if (std::all_of(corners.begin(), corners.end(), [s](Vec3 c) { return Dot(s, c) <= 0; })) return false;
+  const float reach = Length(s);
+  if (std::all_of(corners.begin(), corners.end(), [reach](Vec3 c) { return Length(c) >= reach; })) return false;
+  return !BoxBlocksLight(corners, s);
+}
+
+// The box surrounds the view centre in x and y and crosses depth 0: the eye may sit inside a
+// volume, where depth-pass counting fails, so such a caster casts nothing.
+bool BoxSurroundsViewCentre(const CornerVectors& corners) {
+  int mask = 0;
+  for (Vec3 c : corners) mask |= (c.x < 0 ? 1 : 8) | (c.y < 0 ? 2 : 16) | (c.z < 0 ? 4 : 32);
+  return mask == 63;
+}
+
+// The mesh arrays the shadow code reads, bounded by what is really there: morphing, distortion
+// and soft bodies change vertices, not faces, and a hostile or half-built record may lack some.
+struct ShadowMesh {
+  const SceneObject& object;
+  size_t faces;
+  size_t vertices;
+
+  explicit ShadowMesh(const SceneObject& o)
+      : object(o),
+        faces(std::min({o.faces.size(), o.faceFlags.size(), static_cast<size_t>(std::max(o.faceCount, 0))})),
+        vertices(std::min(o.vertices.size(), static_cast<size_t>(std::max(o.vertexCount, 0)))) {}
+
+  bool FaceUsable(size_t f) const {
+    if (f >= faces) return false;
+    for (int32_t v : object.faces[f])
+      if (v < 0 || static_cast<size_t>(v) >= vertices) return false;
+    return true;
+  }
+  Vec3 Corner(size_t f, int slot) const { return object.vertices[object.faces[f][slot]]; }
+  bool Lit(size_t f, uint16_t bit) const { return (object.faceFlags[f] & bit) != 0; }
+};
+
+struct Edge {
+  Vec3 p;
+  Vec3 q;
+};
+
+// The shared edge of lit face r and unlit face o, in r's winding.
+Edge SilhouetteEdge(const ShadowMesh& mesh, size_t r, size_t o) {
+  const std::vector<Vec3>& v = mesh.object.vertices;
+  const Face& rf = mesh.object.faces[r];
+  const Face& of = mesh.object.faces[o];
+  auto inOther = [&](int slot) {
+    return SameVertex(v, rf[slot], of[0]) || SameVertex(v, rf[slot], of[1]) || SameVertex(v, rf[slot], of[2]);
+  };
+  int k1 = inOther(0) ? 0 : 1;
+  int k2 = 2;
+  for (int slot = k1 + 1; slot < 2; ++slot)
+    if (inOther(slot)) {
+      k2 = slot;
+      break;
+    }
+  if (k1 == 0 && k2 == 2) std::swap(k1, k2);
+  return {mesh.Corner(r, k1), mesh.Corner(r, k2)};
+}
+
+Vec3 Extruded(Vec3 p, Vec3 light) {
+  Vec3 away = p - light;
+  Normalize(away);
+  return p + away * kShadowExtrusion;
+}
+
+// The strip P, P', Q, Q' as two triangles of the same winding.
+void AppendQuad(Edge e, Vec3 light, std::vector<Vec3>& out) {
+  const Vec3 p2 = Extruded(e.p, light);
+  const Vec3 q2 = Extruded(e.q, light);
+  out.insert(out.end(), {e.p, p2, e.q, e.q, p2, q2});
+}
+
+void AppendLightVolume(const ShadowMesh& mesh, Vec3 light, uint16_t bit, std::vector<Vec3>& out) {
+  const SceneObject& object = mesh.object;
+  const size_t edges = std::min(object.edges.size(), static_cast<size_t>(std::max(object.edgeCount, 0)));
+  for (size_t e = 0; e < edges; ++e) {
+    const size_t a = object.edges[e].faceA;
+    const uint16_t b = object.edges[e].faceB;
+    if (!mesh.FaceUsable(a)) continue;
+    if (b >= kBorderEdge) {
+      const int j = b - kBorderEdge;
+      const int k = (j + 1) % 3;
+      const bool lit = mesh.Lit(a, bit);
+      AppendQuad({mesh.Corner(a, lit ? j : k), mesh.Corner(a, lit ? k : j)}, light, out);
+      continue;
+    }
+    if (!mesh.FaceUsable(b) || mesh.Lit(a, bit) == mesh.Lit(b, bit)) continue;
+    AppendQuad(mesh.Lit(a, bit) ? SilhouetteEdge(mesh, a, b) : SilhouetteEdge(mesh, b, a), light, out);
+  }
+}
+
+void FullScreenQuad() {
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  gluOrtho2D(0, 1, 0, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glBegin(GL_TRIANGLE_STRIP);
+  glVertex3f(0, 1, 0);
+  glVertex3f(0, 0, 0);
+  glVertex3f(1, 1, 0);
+  glVertex3f(1, 0, 0);
+  glEnd();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+}
+
+// Front faces of the volumes add one, back faces take one away. Inside a mask (base 1) only
+// masked pixels count, so the pixels outside it stay 0; and no count drops below the base, so
+// an eye that grazes a volume cannot punch a hole into the mask (below 0 the count clamps anyway).
+void CountVolumes(Scene& scene, int32_t time, int32_t light, GLint base) {
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  ObjectLights lights{};
+  for (size_t i = 0; i < scene.objects.size(); ++i) {
+    const SceneObject& object = scene.objects[i];
+    if (!object.castsShadow || !object.visible || object.dummy) continue;
+    const int32_t index = static_cast<int32_t>(i);
+    ComputeObjectSpaceLights(scene, index, time, {}, lights);
+    glPushMatrix();
+    ApplyObjectTransform(scene, index, time, true, false);
+    glStencilFunc(base == 0 ? GL_ALWAYS : GL_NOTEQUAL, base == 0 ? 1 : 0, ~0u);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+    DrawShadowVolume(scene, index, lights, light);
+    glFrontFace(GL_CW);
+    glStencilFunc(GL_LESS, base, ~0u);  // passes where base < stencil
+    glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+    DrawShadowVolume(scene, index, lights, light);
+    glFrontFace(GL_CCW);
+    glPopMatrix();
+  }
+}
+
+// Black at shadowStrength over every pixel counted above the base.
+void DarkenCounted(const Scene& scene, GLint base) {
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glColor4f(0, 0, 0, scene.shadowStrength);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glStencilFunc(GL_LESS, base, ~0u);  // passes where base < stencil
+  glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+  // The volumes have no caps: a view ray that leaves one through its open far end into the empty
+  // sky stays counted. Shadows fall on what is drawn, so the quad, pinned to the far plane,
+  // passes only where something nearer is.
+  GLint depthFunc = GL_LEQUAL;
+  glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+  GLdouble depthRange[2] = {0, 1};
+  glGetDoublev(GL_DEPTH_RANGE, depthRange);
+  const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_GREATER);
+  glDepthRange(1, 1);
+  FullScreenQuad();
+  glDepthRange(depthRange[0], depthRange[1]);
+  glDepthFunc(depthFunc);
+  if (!depthTest) glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+}
+
+// Back to the counts the pass started from before the next light's volumes.
+void ResetCounts(GLint base) {
+  if (base == 0) {
+    glClear(GL_STENCIL_BUFFER_BIT);
+    return;
+  }
+  // Every masked pixel (base <= stencil) gets exactly the base again.
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glStencilFunc(GL_LEQUAL, base, ~0u);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  glDisable(GL_DEPTH_TEST);
+  FullScreenQuad();
+  glEnable(GL_DEPTH_TEST);
+}
+
+bool StencilAvailable() {
+  if (displayConfig.glCapabilities.stencilBits > 0) return true;
+  if (!stencilMissingReported) {
+    std::fprintf(stderr, "stencil shadows are off: the window has no stencil buffer\n");
+    stencilMissingReported = true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<float> SegmentHitsTriangle(Vec3 p, Vec3 d, Vec3 a, Vec3 b, Vec3 c, bool cull) {
+  const Vec3 e1 = b - a;
+  const Vec3 e2 = c - a;
+  if (cull && Dot(Cross(e1, e2), d) >= 0) return std::nullopt;
+  const Vec3 q = Cross(d, e2);
+  const float det = Dot(e1, q);
+  if (det > -kHitEpsilon && det < kHitEpsilon) return std::nullopt;
+  const float inv = 1 / det;
+  const Vec3 s = p - a;
+  const float u = Dot(s, q) * inv;
+  if (u < 0 || u > 1) return std::nullopt;
+  const Vec3 r = Cross(s, e1);
+  const float v = Dot(d, r) * inv;
+  if (v < 0 || u + v > 1) return std::nullopt;
+  const float t = Dot(e2, r) * inv;
+  if (t >= 0 && t <= 1) return t;
+  return std::nullopt;
+}
+
+bool PrepareHiddenCaster(SceneObject& object, const Scene& scene, const CornerVectors& corners) {
+  bool any = false;
+  for (int32_t i = 0; i < LightCount(scene); ++i) {
+    object.lightFlags[i] = VolumeMayReachView(corners, scene.lights[i]) ? 1 : 0;
+    any = any || object.lightFlags[i] != 0;
+  }
+  if (any) object.visible = 1;
+  return any;
+}
+
+void PrepareVisibleCaster(SceneObject& object, const Scene& scene, const CornerVectors& corners,
+                          const ObjectLights& lights) {
+  if (!object.drawn) {
+    object.lightFlags.fill(1);
+  } else if (BoxSurroundsViewCentre(corners)) {
+    object.lightFlags.fill(0);
+  } else {
+    for (int32_t i = 0; i < LightCount(scene); ++i)
+      object.lightFlags[i] = BoxBlocksLight(corners, scene.lights[i].screenPosition) ? 0 : 1;
+  }
+  ComputeFaceLightMasks(object, scene, lights);
+}
+
+void ComputeFaceLightMasks(SceneObject& object, const Scene& scene, const ObjectLights& lights) {
+  if (object.dummy || !object.visible) return;
+  const size_t faces = std::min(object.faces.size(), static_cast<size_t>(std::max(object.faceCount, 0)));
+  if (object.faceFlags.size() < faces) object.faceFlags.resize(faces);
+  const ShadowMesh mesh(object);
+  const size_t normals = std::min(mesh.faces, object.faceNormals.size());
+  for (int32_t i = 0; i < LightCount(scene); ++i) {
+    if (object.lightFlags[i] != 1) continue;
+    const uint16_t bit = LightBit(i);
+    for (size_t f = 0; f < normals; ++f) {
+      if (!mesh.FaceUsable(f)) continue;
+      const bool facing = Dot(object.faceNormals[f], lights[i] - mesh.Corner(f, 0)) >= 0;
+      object.faceFlags[f] = facing ? (object.faceFlags[f] | bit) : (object.faceFlags[f] & ~bit);
+    }
+  }
+}
+
+void AppendShadowVolume(const Scene& scene, int32_t objectIndex, const ObjectLights& lights, int32_t light,
+                        std::vector<Vec3>& out) {
+  if (objectIndex < 0 || objectIndex >= static_cast<int32_t>(scene.objects.size())) return;
+  const SceneObject& object = scene.objects[objectIndex];
+  if (object.dummy || !object.visible) return;
+  const ShadowMesh mesh(object);
+  const int32_t first = light < 0 ? 0 : light;
+  const int32_t last = light < 0 ? LightCount(scene) - 1 : std::min(light, LightCount(scene) - 1);
+  for (int32_t l = first; l <= last; ++l)
+    if (object.lightFlags[l] == 1) AppendLightVolume(mesh, lights[l], LightBit(l), out);
+}
+
+void DrawShadowVolume(const Scene& scene, int32_t objectIndex, const ObjectLights& lights, int32_t light) {
+  std::vector<Vec3> triangles;
+  AppendShadowVolume(scene, objectIndex, lights, light, triangles);
+  if (triangles.empty()) return;
+  // Only positions: the other arrays the engine keeps enabled would be read past this one's end.
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisableClientState(GL_COLOR_ARRAY);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, triangles.data());
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(triangles.size()));
+  glPopClientAttrib();
+}
+
+void DrawShadowPass(Scene& scene, int32_t time) {
+  if (!StencilAvailable()) return;
+  glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_CURRENT_BIT |
+               GL_POLYGON_BIT);
+  // A mask drawn by the timeline holds 1 inside; counting on top of it keeps it usable afterwards.
+  const GLint base = glIsEnabled(GL_STENCIL_TEST) ? 1 : 0;
+  glDisable(GL_BLEND);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_TEXTURE_2D);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_STENCIL_TEST);
+  const int32_t passes = scene.additiveShadows ? LightCount(scene) : 1;
+  for (int32_t pass = 0; pass < passes; ++pass) {
+    if (pass > 0) ResetCounts(base);
+    CountVolumes(scene, time, scene.additiveShadows ? pass : -1, base);
+    DarkenCounted(scene, base);
+  }
+  glPopAttrib();
+}
