@@ -22,3 +22,8 @@ void UpdateToonCoordinates(SceneObject& object, const Scene& scene, const Object
 void UpdateRefraction(SceneObject& object);
 // Sets `visible` (and furLodFactor) from the projected bounding box.
 void CullObject(SceneObject& object);
+// The view planes (one bit each) that a projected point lies beyond, and its window depth; a
+// point that cannot be projected lies beyond all six.
+int PlanesBeyond(const WindowProjection& view, Vec3 corner, GLdouble& depth);
+// True when all eight corners lie beyond one and the same plane.
+bool BoxOutsideView(const WindowProjection& view, const std::array<Vec3, 8>& corners);

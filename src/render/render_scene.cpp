@@ -8,7 +8,10 @@
 #include "base/constants.h"
 #include "data/convert.h"
 #include "render/draw_object.h"
+#include "render/fur_shells.h"
+#include "render/particle_drawing.h"
 #include "render/transforms.h"
+#include "scene/particle_system.h"
 
 namespace {
 
@@ -149,9 +152,16 @@ void BlendedPass(Scene& scene, int32_t time, const SavedColorBlend& saved) {
   ObjectLights lights{};
   for (size_t i = 0; i < scene.objects.size(); ++i) {
     const SceneObject& object = scene.objects[i];
-    // Fur shells of visible fur objects are drawn here by the fur pass.
-    if (object.dummy || !object.blended || object.furOn) continue;
     const int32_t index = static_cast<int32_t>(i);
+    if (object.dummy) continue;
+    if (object.furOn) {
+      // The base mesh was drawn in the opaque pass; a culled object grows no shells.
+      if (!object.visible) continue;
+      glColor4fv(saved.color);
+      DrawFurShells(scene, index, time, lights);
+      continue;
+    }
+    if (!object.blended) continue;
     if (object.bumpMapOn || object.toonOn) ComputeObjectSpaceLights(scene, index, time, {}, lights);
     glColor4fv(saved.color);
     glEnable(GL_BLEND);
@@ -182,6 +192,15 @@ void RefractionPass(Scene& scene, int32_t time, const SavedColorBlend& saved) {
   glDisable(GL_LIGHTING);
 }
 
+// Systems named like a light move with it before their particles step on.
+void MoveParticles(Scene& scene, int32_t steps) {
+  for (ParticleSystem& system : scene.particleSystems) {
+    for (const SceneLight& light : scene.lights)
+      if (light.name == system.name) FollowLight(system, light);
+    UpdateParticleSystem(system, steps);
+  }
+}
+
 }  // namespace
 
 void RenderScene(Scene& scene, int32_t time, int32_t previousTime) {
@@ -210,7 +229,11 @@ void RenderScene(Scene& scene, int32_t time, int32_t previousTime) {
   glMatrixMode(GL_TEXTURE);
   glLoadIdentity();
   glMatrixMode(GL_MODELVIEW);
-  // Particle systems and light flares come here.
+  if (previousTime < time) MoveParticles(scene, static_cast<int32_t>(std::min<int64_t>(steps, INT32_MAX)));
+  glPushMatrix();
+  DrawParticleSystems(scene);
+  glPopMatrix();
+  // Light flares come here.
   if (needs.refraction) RefractionPass(scene, time, saved);
   RestoreColorBlend(saved);
 }
