@@ -35,6 +35,9 @@ endfunction()
 glzeph_encoded_picture(sunset.txt sunset --quality 70)
 glzeph_encoded_picture(glow.txt glow --quality 70)
 glzeph_encoded_picture(glow_alpha.txt glowa --quality 70 --grey)
+# The fur speckles are single texels: they need a high quality to survive the encoding.
+glzeph_encoded_picture(fur.txt fur --quality 70)
+glzeph_encoded_picture(fur_alpha.txt fura --quality 95 --grey)
 
 add_custom_target(production_materials DEPENDS ${material_outputs})
 add_dependencies(production_stage production_materials)

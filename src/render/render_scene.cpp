@@ -8,9 +8,12 @@
 #include "base/constants.h"
 #include "data/convert.h"
 #include "render/draw_object.h"
+#include "render/fur_shells.h"
 #include "render/light_flares.h"
+#include "render/particle_drawing.h"
 #include "render/shadow_volumes.h"
 #include "render/transforms.h"
+#include "scene/particle_system.h"
 
 namespace {
 
@@ -151,9 +154,16 @@ void BlendedPass(Scene& scene, int32_t time, const SavedColorBlend& saved) {
   ObjectLights lights{};
   for (size_t i = 0; i < scene.objects.size(); ++i) {
     const SceneObject& object = scene.objects[i];
-    // Fur shells of visible fur objects are drawn here by the fur pass.
-    if (object.dummy || !object.blended || object.furOn) continue;
     const int32_t index = static_cast<int32_t>(i);
+    if (object.dummy) continue;
+    if (object.furOn) {
+      // The base mesh was drawn in the opaque pass; a culled object grows no shells.
+      if (!object.visible) continue;
+      glColor4fv(saved.color);
+      DrawFurShells(scene, index, time, lights);
+      continue;
+    }
+    if (!object.blended) continue;
     // A blended caster prepares its shadow faces here too, so it needs the lights in its space.
     if (NeedsObjectSpaceLights(object)) ComputeObjectSpaceLights(scene, index, time, {}, lights);
     glColor4fv(saved.color);
@@ -185,6 +195,15 @@ void RefractionPass(Scene& scene, int32_t time, const SavedColorBlend& saved) {
   glDisable(GL_LIGHTING);
 }
 
+// Systems named like a light move with it before their particles step on.
+void MoveParticles(Scene& scene, int32_t steps) {
+  for (ParticleSystem& system : scene.particleSystems) {
+    for (const SceneLight& light : scene.lights)
+      if (light.name == system.name) FollowLight(system, light);
+    UpdateParticleSystem(system, steps);
+  }
+}
+
 }  // namespace
 
 void RenderScene(Scene& scene, int32_t time, int32_t previousTime) {
@@ -214,7 +233,10 @@ void RenderScene(Scene& scene, int32_t time, int32_t previousTime) {
   glMatrixMode(GL_TEXTURE);
   glLoadIdentity();
   glMatrixMode(GL_MODELVIEW);
-  // Particle systems come here.
+  if (previousTime < time) MoveParticles(scene, steps);
+  glPushMatrix();
+  DrawParticleSystems(scene);
+  glPopMatrix();
   glPushMatrix();
   DrawLightFlares(scene, time, steps);
   glPopMatrix();

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/fur_shells.h"
+
 namespace {
 
 constexpr float kDegenerate = 0.01125f;
@@ -170,6 +172,9 @@ void ObjectTransform(const SceneObject& object, int32_t time, bool withPivot, bo
   EvaluateRotationTrack(object.rotationTrack, time, rotation);
   if (!inverse) {
     glTranslatef(position.x, position.y, position.z);
+    // While a fur shell is drawn, the outer shells bend with the offset vector.
+    if (!(object.furShellScale == Vec3{}) && !(object.furOffset == Vec3{}))
+      BendFurShell((object.boxCorners[7] - object.boxCorners[0]) * 0.5f, object.furOffset);
     glMultMatrixf(QuatMatrix(rotation).data());
     const Vec3 s = object.furShellScale + scale;
     glScalef(s.x, s.y, s.z);

@@ -1,4 +1,5 @@
-// Creation of particle systems and their culling boxes. Updating and drawing belong to the
+// Particle systems: creation with their culling boxes, and the motion of their particles (birth
+// around the emitter, velocity, gravity, attractors, ageing and rebirth). Drawing belongs to the
 // renderer.
 #pragma once
 
@@ -13,6 +14,9 @@
 constexpr int32_t kMaxParticles = 100000;
 // The culling box follows the particles for at most this many frames.
 constexpr int32_t kMaxCullingSteps = 100000;
+// One update moves the particles at most this many frames, however far time jumped: a seek must
+// not make one displayed frame run millions of particle steps.
+constexpr int32_t kMaxParticleSteps = 600;
 
 struct ParticleSetup {
   std::array<float, 3> color{};  // a negative component: random in 0 to its absolute value
@@ -36,3 +40,7 @@ void ComputeParticleCullingBox(ParticleSystem& system);
 int32_t FullLife(const ParticleSystem& system);
 // Spawn position and velocity of one particle around the system's emitter.
 void SpawnParticle(const ParticleSystem& system, Particle& particle);
+// Moves, ages and rebirths every particle, steps times (bounded by kMaxParticleSteps).
+void UpdateParticleSystem(ParticleSystem& system, int32_t steps);
+// Moves the emitter (and the culling box) to the light; live particles stay where they are.
+void FollowLight(ParticleSystem& system, const SceneLight& light);

@@ -1,0 +1,23 @@
+// Fur: an object with a fur map drawn again as a stack of translucent shells, each slightly
+// larger, lighter and more transparent, lagging behind the object's motion (earlier track times
+// pulled most of the way back, or older shapes of a soft body from a history ring) and bent by
+// the offset vector. Distant objects get fewer shells through furLodFactor.
+#pragma once
+
+#include <cstdint>
+
+#include "render/transforms.h"
+#include "scene/scene_records.h"
+
+// A keyed or hostile layer count must not make one frame draw an unbounded number of shells.
+constexpr int32_t kMaxFurShells = 100;
+
+// Draws the shells of a visible fur object in the blended pass; leaves the GL state and the
+// object's fields as it found them, apart from the soft body's history ring.
+void DrawFurShells(Scene& scene, int32_t objectIndex, int32_t time, const ObjectLights& lights);
+// The number of shells drawn this frame: layers x furLodFactor, rounded, at most kMaxFurShells.
+int32_t FurShellCount(const SceneObject& object);
+// The frame shell k of n shows for an object on tracks; below 0 when it would be before the start.
+int32_t FurLayerTime(const SceneObject& object, int32_t k, int32_t n, int32_t time);
+// The bend of a shell about centre: scale by 1 + offset, turn by 60 |offset| degrees about offset.
+void BendFurShell(Vec3 centre, Vec3 offset);
