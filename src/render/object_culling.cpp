@@ -3,31 +3,16 @@
 #include "render/draw_object.h"
 #include "render/transforms.h"
 
-namespace {
-
-enum Plane { kLeft = 1, kRight = 2, kBelow = 4, kAbove = 8, kFar = 16, kNear = 32, kAllPlanes = 63 };
-
-}  // namespace
-
 void CullObject(SceneObject& object) {
   object.visible = 1;
   if (!object.drawn) return;
   const WindowProjection view = ReadWindowProjection();
-  const GLint* viewport = view.viewport;
   float lod = 1;
-  int common = kAllPlanes;
+  int common = kAllWindowPlanes;
   for (const Vec3& corner : object.boxCorners) {
-    GLdouble x = 0, y = 0, z = 0;
-    int beyond = kAllPlanes;
-    if (ProjectToWindow(view, corner, x, y, z)) {
-      // Window coordinates relative to the viewport's corner.
-      x -= viewport[0];
-      y -= viewport[1];
-      beyond = (x < 0 ? kLeft : 0) | (x >= viewport[2] ? kRight : 0) | (y < 0 ? kBelow : 0) |
-               (y >= viewport[3] ? kAbove : 0) | (z > 1 ? kFar : 0) | (z < 0 ? kNear : 0);
-      if (z >= 0 && z <= 1) lod *= static_cast<float>(z);
-    }
-    common &= beyond;
+    GLdouble z = 0;
+    common &= WindowPlanesBeyond(view, corner, z);
+    if (z >= 0 && z <= 1) lod *= static_cast<float>(z);
   }
   object.furLodFactor = 1 - 0.75f * lod;
   if (common != 0) object.visible = 0;

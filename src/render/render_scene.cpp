@@ -8,7 +8,9 @@
 #include "base/constants.h"
 #include "data/convert.h"
 #include "render/draw_object.h"
+#include "render/terrain_mesh.h"
 #include "render/transforms.h"
+#include "scene/scene_tables.h"
 
 namespace {
 
@@ -201,7 +203,13 @@ void RenderScene(Scene& scene, int32_t time, int32_t previousTime) {
   const int64_t steps = static_cast<int64_t>(time) - previousTime;
   UpdateLights(scene, time, static_cast<int32_t>(std::clamp<int64_t>(steps, INT32_MIN, INT32_MAX)));
   glPopMatrix();
-  // Terrain and soft-body steps come here.
+  const auto& terrains = sceneTables.terrainTable;
+  if (scene.terrainIndex >= 0 && static_cast<size_t>(scene.terrainIndex) < terrains.size() &&
+      scene.cameraIndex >= 0 && static_cast<size_t>(scene.cameraIndex) < scene.cameras.size()) {
+    DrawTerrain(sceneTables.terrainTable[scene.terrainIndex], time, scene.cameras[scene.cameraIndex]);
+    RestoreColorBlend(saved);
+  }
+  // The soft-body step comes here.
 
   const PassNeeds needs = OpaquePass(scene, time, saved);
   glDisable(GL_FOG);

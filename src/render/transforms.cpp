@@ -51,6 +51,19 @@ bool ProjectToWindow(const WindowProjection& view, Vec3 p, GLdouble& x, GLdouble
   return gluProject(p.x, p.y, p.z, view.modelview, view.projection, view.viewport, &x, &y, &z) == GL_TRUE;
 }
 
+int WindowPlanesBeyond(const WindowProjection& view, Vec3 p, GLdouble& depth) {
+  GLdouble x = 0, y = 0;
+  if (!ProjectToWindow(view, p, x, y, depth)) {
+    depth = -1;
+    return kAllWindowPlanes;
+  }
+  // Window coordinates relative to the viewport's corner.
+  x -= view.viewport[0];
+  y -= view.viewport[1];
+  return (x < 0 ? kLeftPlane : 0) | (x >= view.viewport[2] ? kRightPlane : 0) | (y < 0 ? kBelowPlane : 0) |
+         (y >= view.viewport[3] ? kAbovePlane : 0) | (depth > 1 ? kFarPlaneBit : 0) | (depth < 0 ? kNearPlaneBit : 0);
+}
+
 Matrix4 QuatMatrix(Quat q) {
   const float w = q.w, x = q.x, y = q.y, z = q.z;
   Matrix4 m{};
