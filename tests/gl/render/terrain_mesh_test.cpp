@@ -16,8 +16,9 @@
 
 namespace {
 
-// One unit per cell, heights up to 16 units.
-Terrain& MakeTerrain(int32_t size, int32_t detailLevel, int heightRange) {
+// One unit per cell, heights up to 16 units; the landscape object is added to the last scene, or
+// to a new one.
+Terrain& MakeTerrain(int32_t size, int32_t detailLevel, int heightRange, bool newScene = true) {
   Terrain& terrain = sceneTables.terrainTable.emplace_back();
   terrain.width = terrain.height = size;
   terrain.detailLevel = detailLevel;
@@ -29,8 +30,8 @@ Terrain& MakeTerrain(int32_t size, int32_t detailLevel, int heightRange) {
   terrain.roughnessMap.assign(cells, 0);
   terrain.placementMap.assign(cells, 0);
   BuildRoughnessMap(terrain);
-  Scene& scene = sceneTables.sceneTable.emplace_back();
-  InitScene(scene, "LAND");
+  if (newScene) InitScene(sceneTables.sceneTable.emplace_back(), "LAND");
+  Scene& scene = sceneTables.sceneTable.back();
   terrain.sceneIndex = static_cast<int32_t>(sceneTables.sceneTable.size()) - 1;
   terrain.objectIndex = AddSceneObject(scene, "LAND");
   return terrain;
@@ -165,4 +166,78 @@ TEST_F(TerrainMesh, NeighboursOfDifferentSizeShareTheirVertices) {
     EXPECT_GT(Mesh(terrain).faceCount, 8);
   }
 }
+// More marked nodes than the record holds: the first ones are kept, the rest ignored.
+TEST_F(TerrainMesh, PlacedObjectsStopAtTheRecordsCapacity) {
+  LoadScene("scene OBJ/ROCKS.3DS\nbox Rock 0.5 0.5 0.5\n");
+  Terrain& terrain = MakeTerrain(256, 4, 255, false);
+  std::fill(terrain.placementMap.begin(), terrain.placementMap.end(), 1);
+  BuildTerrainMesh(terrain, Mesh(terrain), {0, 0, 5}, WholeView());
+  EXPECT_GT(CountFlags(terrain, kNodeSplit), kMaxTerrainInstances);
+  EXPECT_EQ(terrain.instanceCount, kMaxTerrainInstances);
+  EXPECT_EQ(terrain.instances[0].objectIndex, 0);
+  EXPECT_EQ(terrain.instances[0].position.x, 0.0f);  // the root's centre comes first
+  // The mesh outgrew its first arrays, and every face still names vertices that exist.
+  const SceneObject& mesh = Mesh(terrain);
+  EXPECT_GT(mesh.vertexCount, 7500);
+  EXPECT_LE(static_cast<size_t>(mesh.vertexCount), mesh.vertices.size());
+  for (int32_t f = 0; f < mesh.faceCount; ++f)
+    for (int32_t v : mesh.faces[f]) ASSERT_LT(v, mesh.vertexCount);
+}
+
+class TerrainDrawing : public TerrainMesh {
+ protected:
+  // A camera above the map looking down at its centre (straight down would leave no up direction); a landscape of one white texel.
+  Scene& Viewer(int placement) {
+    LoadScene("scene OBJ/ROCKS.3DS\nbox Rock 4 4 4\n");
+    Terrain& terrain = MakeTerrain(64, 2, 40, false);
+    Mesh(terrain).texture = StripeTexture({0xFFFFFFFFu});
+    std::fill(terrain.placementMap.begin(), terrain.placementMap.end(), placement);
+    Scene& viewer = LoadScene("scene OBJ/VIEW.3DS\nbox Far 0.1 0.1 0.1\ncamera Cam 0 -20 25 0 0 0\n", "VIEW.3DS");
+    viewer.objects[0].dummy = 1;
+    viewer.lightingEnabled = 0;
+    viewer.terrainIndex = 0;
+    return viewer;
+  }
+};
+
+TEST_F(TerrainDrawing, SceneNamingTheTerrainDrawsTheLandscapeAndRestoresState) {
+  Scene& viewer = Viewer(0);
+  glEnable(GL_CULL_FACE);
+  RenderScene(viewer, 0, 0);
+  EXPECT_GT(Brightness(kGlTestWidth / 2, kGlTestHeight / 2), 600);
+  EXPECT_GT(Brightness(kGlTestWidth / 4, kGlTestHeight / 4), 600);
+  EXPECT_FALSE(glIsEnabled(GL_BLEND));
+  EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(TerrainDrawing, TranslucentLandscapeIsBlendedAndDepthWritesComeBack) {
+  Scene& viewer = Viewer(0);
+  Mesh(sceneTables.terrainTable[0]).blended = 1;
+  Mesh(sceneTables.terrainTable[0]).blendSrc = GL_ONE;
+  Mesh(sceneTables.terrainTable[0]).blendDst = GL_ZERO;
+  RenderScene(viewer, 0, 0);
+  EXPECT_GT(Brightness(kGlTestWidth / 2, kGlTestHeight / 2), 600);
+  GLboolean depthWrites = GL_FALSE;
+  glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+  EXPECT_TRUE(depthWrites);
+  EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+}
+
+// Placement value 1 is the scene's first object; 2 would be the landscape itself, never placed.
+TEST_F(TerrainDrawing, OnlyObjectsOtherThanTheLandscapeArePlaced) {
+  struct Case {
+    int placement;
+    bool instancesDrawn;
+  };
+  for (const Case& c : {Case{1, true}, Case{2, false}, Case{200, false}}) {
+    sceneTables = {};
+    Scene& viewer = Viewer(c.placement);
+    renderStatistics.objectsDrawn = 0;
+    RenderScene(viewer, 0, 0);
+    EXPECT_GT(sceneTables.terrainTable[0].instanceCount, 0);
+    EXPECT_EQ(renderStatistics.objectsDrawn > 1, c.instancesDrawn) << c.placement;
+  }
+}
+
 }  // namespace
