@@ -24,5 +24,3 @@ void UpdateRefraction(SceneObject& object);
 // Sets `visible` (and furLodFactor) from the projected bounding box; returns the corners' screen
 // vectors for the shadow preparation.
 CornerVectors CullObject(SceneObject& object);
-// True when all eight corners lie beyond one and the same view plane.
-bool BoxOutsideView(const WindowProjection& view, const std::array<Vec3, 8>& corners);

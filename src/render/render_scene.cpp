@@ -12,8 +12,10 @@
 #include "render/light_flares.h"
 #include "render/particle_drawing.h"
 #include "render/shadow_volumes.h"
+#include "render/terrain_mesh.h"
 #include "render/transforms.h"
 #include "scene/particle_system.h"
+#include "scene/scene_tables.h"
 
 namespace {
 
@@ -224,7 +226,13 @@ void RenderScene(Scene& scene, int32_t time, int32_t previousTime) {
   const int32_t steps = static_cast<int32_t>(std::clamp<int64_t>(elapsed, INT32_MIN, INT32_MAX));
   UpdateLights(scene, time, steps);
   glPopMatrix();
-  // Terrain and soft-body steps come here.
+  const auto& terrains = sceneTables.terrainTable;
+  if (scene.terrainIndex >= 0 && static_cast<size_t>(scene.terrainIndex) < terrains.size() &&
+      scene.cameraIndex >= 0 && static_cast<size_t>(scene.cameraIndex) < scene.cameras.size()) {
+    DrawTerrain(sceneTables.terrainTable[scene.terrainIndex], time, scene.cameras[scene.cameraIndex]);
+    RestoreColorBlend(saved);
+  }
+  // The soft-body step comes here.
 
   const PassNeeds needs = OpaquePass(scene, time, saved);
   glDisable(GL_FOG);

@@ -53,6 +53,25 @@ bool ProjectToWindow(const WindowProjection& view, Vec3 p, GLdouble& x, GLdouble
   return gluProject(p.x, p.y, p.z, view.modelview, view.projection, view.viewport, &x, &y, &z) == GL_TRUE;
 }
 
+int WindowPlanesBeyond(const WindowProjection& view, Vec3 p, GLdouble& x, GLdouble& y, GLdouble& depth) {
+  x = y = 0;
+  if (!ProjectToWindow(view, p, x, y, depth)) {
+    depth = -1;
+    return kAllWindowPlanes;
+  }
+  x -= view.viewport[0];
+  y -= view.viewport[1];
+  return (x < 0 ? kLeftPlane : 0) | (x >= view.viewport[2] ? kRightPlane : 0) | (y < 0 ? kBelowPlane : 0) |
+         (y >= view.viewport[3] ? kAbovePlane : 0) | (depth > 1 ? kFarPlaneBit : 0) | (depth < 0 ? kNearPlaneBit : 0);
+}
+
+bool BoxOutsideView(const WindowProjection& view, const std::array<Vec3, 8>& corners) {
+  int common = kAllWindowPlanes;
+  GLdouble x = 0, y = 0, depth = 0;
+  for (const Vec3& corner : corners) common &= WindowPlanesBeyond(view, corner, x, y, depth);
+  return common != 0;
+}
+
 Matrix4 QuatMatrix(Quat q) {
   const float w = q.w, x = q.x, y = q.y, z = q.z;
   Matrix4 m{};

@@ -28,6 +28,14 @@ struct WindowProjection {
 WindowProjection ReadWindowProjection();
 // gluProject of p into x, y (window pixels) and z (depth 0 to 1); false when it cannot be projected.
 bool ProjectToWindow(const WindowProjection& view, Vec3 p, GLdouble& x, GLdouble& y, GLdouble& z);
+// The sides of the viewport and depth range a point lies beyond, as bits, with its window position
+// relative to the viewport's corner; a point that cannot be projected lies beyond all of them (and
+// gets depth -1).
+enum WindowPlane { kLeftPlane = 1, kRightPlane = 2, kBelowPlane = 4, kAbovePlane = 8, kFarPlaneBit = 16,
+                   kNearPlaneBit = 32, kAllWindowPlanes = 63 };
+int WindowPlanesBeyond(const WindowProjection& view, Vec3 p, GLdouble& x, GLdouble& y, GLdouble& depth);
+// True when all eight corners of a box lie beyond one and the same side.
+bool BoxOutsideView(const WindowProjection& view, const std::array<Vec3, 8>& corners);
 
 // The rotation of a quaternion (w, x, y, z) as the 16 column-major floats for glMultMatrixf.
 Matrix4 QuatMatrix(Quat q);

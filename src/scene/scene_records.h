@@ -234,7 +234,19 @@ struct Scene {
   std::string name;
 };
 
+// One object of a terrain's scene placed on the landscape this frame.
+struct TerrainInstance {
+  int32_t objectIndex = 0;
+  float angle = 0.0f;  // degrees about z
+  Vec3 position;
+};
+
+constexpr int32_t kMaxTerrainInstances = 299;
+// detailLevel selects one entry of the mesh builder's table of this many.
+constexpr int32_t kTerrainDetailLevels = 5;
+
 // A landscape declared by a LODTERRAIN PARAM line: its maps and the scene that carries its mesh.
+// A terrain refused at load keeps its scene but has no maps (width and height 0) and draws nothing.
 struct Terrain {
   int32_t width = 0;
   int32_t height = 0;
@@ -248,6 +260,8 @@ struct Terrain {
   int32_t objectIndex = -1;
   std::array<float, 3> lodParams{};
   int32_t instanceCount = 0;
+  std::array<TerrainInstance, kMaxTerrainInstances> instances{};
   std::string name;
-  std::vector<std::string> params;  // the PARAM values as written, for the terrain set-up
+  // Render-time scratch of the mesh builder: one flag per possible quadtree node centre.
+  std::vector<uint8_t> nodeFlags;
 };

@@ -1,10 +1,14 @@
-// The "LODTERRAIN" section: a PARAM line declares a landscape and the scene that carries it.
-// Heights, the generated material and the derived maps are built by the terrain set-up; this
-// reads the line, creates the records and keeps the values for it.
+// The "LODTERRAIN" section: a PARAM line declares a landscape and the scene that carries it, with
+// its height map, its material and the maps the mesh builder reads.
+#include <cstdio>
+
 #include "data/convert.h"
 #include "scene/scene_parser_state.h"
 #include "scene/scene_tables.h"
+#include "scene/terrain_definitions.h"
 #include "scene/three_ds_loader.h"
+#include "textures/materials.h"
+#include "textures/texture_generator.h"
 
 namespace {
 
@@ -38,6 +42,52 @@ void AddLandscapeObject(Terrain& terrain, Scene& scene, const DefinitionEntry& e
   object.faces.assign(terrain.faceCapacity, Face{});
 }
 
+// The masks of the maps and the renderer's detail table leave no room for other values.
+bool TerrainAccepted(const Terrain& terrain, const DefinitionEntry& e) {
+  const bool sizes = ValidTerrainSize(terrain.width) && ValidTerrainSize(terrain.height);
+  const bool detail = terrain.detailLevel >= 0 && terrain.detailLevel < kTerrainDetailLevels;
+  if (sizes && detail) return true;
+  std::fprintf(stderr,
+               "%s, line %d: terrain \"%s\" refused: %d x %d cells, detail level %d; sides are powers of two "
+               "from %d to %d, detail levels 0 to %d\n",
+               e.file.c_str(), e.line, terrain.name.c_str(), terrain.width, terrain.height, terrain.detailLevel,
+               kMinTerrainSize, kMaxTerrainSize, kTerrainDetailLevels - 1);
+  return false;
+}
+
+void MakeHeights(Terrain& terrain, const DefinitionEntry& e) {
+  const size_t cells = static_cast<size_t>(terrain.width) * static_cast<size_t>(terrain.height);
+  terrain.heightMap.assign(cells, 0);
+  terrain.roughnessMap.assign(cells, 0);
+  terrain.placementMap.assign(cells, 0);
+  if (e.values[3].find(".TEX") != std::string::npos) {
+    ProgramHeights(terrain, e.values[3]);
+  } else {
+    GenerateHeights(terrain, SceneNumber(e.values[3]));
+  }
+}
+
+// An existing material when value 10 is a name, else one generated from the heights.
+void ApplyMaterial(const Terrain& terrain, SceneObject& landscape, const DefinitionEntry& e) {
+  const std::string& value = e.values[9];
+  if (!value.empty() && value[0] >= 'A' && value[0] <= 'Z') {
+    EndCanvas();
+    int32_t index = FindMaterial(value);
+    if (index < 0) index = static_cast<int32_t>(materialTable.materials.size()) - 1;
+    if (index < 0) return;
+    landscape.texture = materialTable.materials[index].texture;
+    landscape.blended = materialTable.materials[index].translucent;
+    return;
+  }
+  const float opacity = SceneNumber(value);
+  const uint32_t texture = GenerateTerrainMaterial(terrain, SceneNumber(e.values[4]), SceneNumber(e.values[5]),
+                                                   SceneNumber(e.values[6]), SceneNumber(e.values[7]), opacity);
+  const bool translucent = OpacityByte(opacity) < 255;
+  AddMaterial(terrain.name, translucent, texture);
+  landscape.texture = texture;
+  landscape.blended = translucent;
+}
+
 }  // namespace
 
 void ApplyTerrainKey(SceneParserState& state, const DefinitionEntry& e) {
@@ -48,7 +98,6 @@ void ApplyTerrainKey(SceneParserState& state, const DefinitionEntry& e) {
   terrain.height = StrToInt(e.values[2]);
   terrain.detailLevel = StrToInt(e.values[8]);
   terrain.lodParams = {SceneNumber(e.values[10]), SceneNumber(e.values[11]), SceneNumber(e.values[12])};
-  terrain.params.assign(e.values.begin(), e.values.begin() + e.count);
   Scene& scene = sceneTables.sceneTable.emplace_back();
   const int file = Names3dsFile(e, 14) ? 14 : Names3dsFile(e, 15) ? 15 : -1;
   if (file >= 0) {
@@ -61,4 +110,14 @@ void ApplyTerrainKey(SceneParserState& state, const DefinitionEntry& e) {
   terrain.sceneIndex = static_cast<int32_t>(sceneTables.sceneTable.size()) - 1;
   AddLandscapeObject(terrain, scene, e);
   state.sceneOpen = true;
+  if (!TerrainAccepted(terrain, e)) {
+    // The scene stays so that the keys after the line still have it as their scene.
+    terrain.width = terrain.height = 0;
+    return;
+  }
+  MakeHeights(terrain, e);
+  ApplyMaterial(terrain, scene.objects[terrain.objectIndex], e);
+  BuildRoughnessMap(terrain);
+  if (file >= 0)
+    BuildPlacementMap(terrain, StrToInt(e.values[13]), static_cast<int32_t>(scene.objects.size()));
 }

@@ -79,7 +79,8 @@ void ExecuteTextureOp(int32_t opcode, const float* params);
 // 100 are limited to that range.
 TextureProgram ParseTextureProgram(const uint8_t* bytes, size_t size);
 std::vector<uint8_t> SerializeTextureProgram(const TextureProgram& program);
-// Reads a program file through the resource streams into canvas.program.
-void LoadTextureProgram(const std::string& name);
+// Reads a program file through the resource streams into canvas.program. False when the file
+// could not be read whole: the program then has no operations.
+bool LoadTextureProgram(const std::string& name);
 // Runs canvas.program: sections 0 to 4, each operation in order.
 void RunTextureProgram();
