@@ -8,6 +8,7 @@
 #include "base/constants.h"
 #include "data/convert.h"
 #include "render/draw_object.h"
+#include "render/soft_body.h"
 #include "render/transforms.h"
 
 namespace {
@@ -202,6 +203,7 @@ void RenderScene(Scene& scene, int32_t time, int32_t previousTime) {
   UpdateLights(scene, time, static_cast<int32_t>(std::clamp<int64_t>(steps, INT32_MIN, INT32_MAX)));
   glPopMatrix();
   // Terrain and soft-body steps come here.
+  SimulateSoftBodies(scene, time, previousTime);
 
   const PassNeeds needs = OpaquePass(scene, time, saved);
   glDisable(GL_FOG);
