@@ -78,11 +78,18 @@ void RungeKuttaStep(SceneObject& body, float dt) {
   }
 }
 
-bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+// Far beyond any scene (the far plane is at 50), and small enough that the display mesh's cross
+// products of positions stay finite.
+constexpr float kMaxMagnitude = 1e6f;
 
-bool StateFinite(const FlexBlock& s0) {
+bool Bounded(Vec3 v) {
+  // Written so that NaN fails too.
+  return std::fabs(v.x) <= kMaxMagnitude && std::fabs(v.y) <= kMaxMagnitude && std::fabs(v.z) <= kMaxMagnitude;
+}
+
+bool StateBounded(const FlexBlock& s0) {
   for (size_t i = 0; i < s0.controlVertices.size(); ++i)
-    if (!Finite(s0.controlVertices[i]) || !Finite(s0.particleState[i].velocity)) return false;
+    if (!Bounded(s0.controlVertices[i]) || !Bounded(s0.particleState[i].velocity)) return false;
   return true;
 }
 
@@ -265,9 +272,9 @@ void SimulateSoftBody(Scene& scene, int32_t objectIndex, int32_t iterations, flo
       savedState = s0.particleState;
       savedPositions = s0.controlVertices;
       RungeKuttaStep(body, dt);
-      if (!StateFinite(s0)) {
+      if (!StateBounded(s0)) {
         // Stiffness or step values too large for the step diverge; the body keeps its last
-        // finite shape and loses its motion instead of spreading NaN through the mesh.
+        // sound shape and loses its motion instead of spreading NaN through the mesh.
         s0.particleState = savedState;
         s0.controlVertices = savedPositions;
         for (ParticleState& p : s0.particleState) p = ParticleState{};
