@@ -4,7 +4,8 @@ set(scene_description ${CMAKE_CURRENT_SOURCE_DIR}/meshes/scenes.txt)
 set(scene_outputs
   ${GLZEPH_STAGE_DIR}/obj/planet.3ds
   ${GLZEPH_STAGE_DIR}/obj/temple.3ds
-  ${GLZEPH_STAGE_DIR}/obj/blob.3ds)
+  ${GLZEPH_STAGE_DIR}/obj/blob.3ds
+  ${GLZEPH_STAGE_DIR}/obj/jelly.3ds)
 add_custom_command(OUTPUT ${scene_outputs}
   COMMAND max3ds ${scene_description} ${GLZEPH_STAGE_DIR}
   DEPENDS max3ds ${scene_description}
