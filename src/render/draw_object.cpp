@@ -8,6 +8,7 @@
 #include "base/display_config.h"
 #include "render/object_geometry.h"
 #include "render/statistics.h"
+#include "scene/flex_object.h"
 
 namespace {
 
@@ -432,6 +433,7 @@ bool MeshDrawable(SceneObject& object) {
 
 void VertexWork(SceneObject& object, const Scene& scene, int32_t time, const ObjectLights& lights) {
   MorphKeyShapes(object, time);
+  if (object.flexOn) RebuildFlexMesh(object);
   if (object.bumpMapOn) {
     AnimateBumpImage(object, time);
     UpdateBumpLighting(object, scene, lights);

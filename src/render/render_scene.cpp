@@ -13,6 +13,7 @@
 #include "render/particle_drawing.h"
 #include "render/shadow_volumes.h"
 #include "render/terrain_mesh.h"
+#include "render/soft_body.h"
 #include "render/transforms.h"
 #include "scene/particle_system.h"
 #include "scene/scene_tables.h"
@@ -232,7 +233,7 @@ void RenderScene(Scene& scene, int32_t time, int32_t previousTime) {
     DrawTerrain(sceneTables.terrainTable[scene.terrainIndex], time, scene.cameras[scene.cameraIndex]);
     RestoreColorBlend(saved);
   }
-  // The soft-body step comes here.
+  SimulateSoftBodies(scene, time, previousTime);
 
   const PassNeeds needs = OpaquePass(scene, time, saved);
   glDisable(GL_FOG);

@@ -17,6 +17,10 @@ bool SameVertex(const std::vector<Vec3>& vertices, int32_t i, int32_t j);
 // Area-weighted vertex normals, summed over all vertices at the same position so that seams of
 // split vertices stay smooth; unit face normals.
 void ComputeNormals(SceneObject& object);
+// The same on bare arrays (the control mesh of a flexible object); faces naming a vertex outside
+// the first vertexCount are skipped.
+void ComputeMeshNormals(const std::vector<Vec3>& vertices, int32_t vertexCount, const std::vector<Face>& faces,
+                        int32_t faceCount, std::vector<Vec3>& normals, std::vector<Vec3>& faceNormals);
 void ComputeBoundingBox(SceneObject& object);
 // One record per pair of faces sharing an edge, and border records for unshared edges.
 void BuildEdgeList(SceneObject& object);

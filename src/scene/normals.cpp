@@ -23,26 +23,24 @@ bool SameVertex(const std::vector<Vec3>& vertices, int32_t i, int32_t j) {
   return i == j || vertices[i] == vertices[j];
 }
 
-void ComputeNormals(SceneObject& object) {
-  const int32_t vertexCount = object.vertexCount;
-  if (object.normals.size() < static_cast<size_t>(vertexCount)) object.normals.resize(vertexCount);
-  if (object.faceNormals.size() < static_cast<size_t>(object.faceCount)) {
-    object.faceNormals.resize(object.faceCount);
-  }
+void ComputeMeshNormals(const std::vector<Vec3>& vertices, int32_t vertexCount, const std::vector<Face>& faces,
+                        int32_t faceCount, std::vector<Vec3>& normals, std::vector<Vec3>& faceNormals) {
+  if (normals.size() < static_cast<size_t>(vertexCount)) normals.resize(vertexCount);
+  if (faceNormals.size() < static_cast<size_t>(faceCount)) faceNormals.resize(faceCount);
   std::vector<Vec3> sums(vertexCount);
-  for (int32_t f = 0; f < object.faceCount; ++f) {
-    const Face& face = object.faces[f];
+  for (int32_t f = 0; f < faceCount; ++f) {
+    const Face& face = faces[f];
     if (!FaceIsValid(face, vertexCount)) continue;
-    const Vec3 a = object.vertices[face[0]];
-    Vec3 n = Cross(object.vertices[face[1]] - a, object.vertices[face[2]] - a);
+    const Vec3 a = vertices[face[0]];
+    Vec3 n = Cross(vertices[face[1]] - a, vertices[face[2]] - a);
     if (n == kZero) n = kFallbackNormal;
     for (int32_t index : face) sums[index] += n;
     Normalize(n);
-    object.faceNormals[f] = n;
+    faceNormals[f] = n;
   }
   // Each group of equal positions sums its members in index order, the first member holding the
   // running total, which is the order a pairwise walk over later duplicates adds them in.
-  const std::vector<int32_t> first = FirstEqualPosition(object.vertices, vertexCount);
+  const std::vector<int32_t> first = FirstEqualPosition(vertices, vertexCount);
   for (int32_t i = 0; i < vertexCount; ++i) {
     if (first[i] != i) sums[first[i]] += sums[i];
   }
@@ -53,8 +51,13 @@ void ComputeNormals(SceneObject& object) {
     } else {
       Normalize(n);
     }
-    object.normals[i] = n;
+    normals[i] = n;
   }
+}
+
+void ComputeNormals(SceneObject& object) {
+  ComputeMeshNormals(object.vertices, object.vertexCount, object.faces, object.faceCount, object.normals,
+                     object.faceNormals);
 }
 
 std::array<Vec3, 8> BoxCorners(Vec3 lo, Vec3 hi) {

@@ -3,10 +3,12 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "base/display_config.h"
 #include "data/convert.h"
+#include "scene/flex_object.h"
 #include "scene/mesh_preparation.h"
 #include "scene/scene_parser_state.h"
 #include "textures/image_codec.h"
@@ -41,10 +43,16 @@ void BlendFunc(SceneObject& o, const Values& v) {
   if (v[1] == "ONEM") o.blendDst = GL_ONE_MINUS_SRC_ALPHA;
 }
 
-void Flex(SceneObject& o, const Values& v, int32_t count) {
-  if (count >= 11) {
-    o.flexOn = 1;
+void Flex(SceneObject& o, const DefinitionEntry& e) {
+  const Values& v = e.values;
+  if (e.count >= 11) {
     for (int i = 0; i < 11; ++i) o.flexValues[i] = SceneNumber(v[i]);
+    const std::string problem = FlexValuesProblem(o.flexValues);
+    o.flexOn = problem.empty();
+    if (!problem.empty()) {
+      std::fprintf(stderr, "%s, line %d: object \"%s\" stays rigid: %s\n", e.file.c_str(), e.line, o.name.c_str(),
+                   problem.c_str());
+    }
     return;
   }
   o.flexOn = 0;
@@ -176,7 +184,7 @@ void ApplyToObject(SceneObject& o, const DefinitionEntry& e) {
   if (key == "SHADOW" && n >= 1) o.castsShadow = SceneSwitch(v[0]);
   if (key == "COPY" && n >= 2) Copy(o, v, n);
   if (key == "BLENDFUNC" && n >= 2) BlendFunc(o, v);
-  if (key == "FLEX" && n >= 1) Flex(o, v, n);
+  if (key == "FLEX" && n >= 1) Flex(o, e);
   if (key == "TOON" && n >= 3) Toon(o, v, n);
   if (key == "TEXTUREMAP") TextureMap(o, v, n);
   if (key == "REFRACTMAP" && n >= 2) {

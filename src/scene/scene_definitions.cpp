@@ -5,6 +5,7 @@
 
 #include "base/display_config.h"
 #include "data/convert.h"
+#include "scene/flex_object.h"
 #include "scene/mesh_preparation.h"
 #include "scene/scene_parser_state.h"
 #include "scene/scene_tables.h"
@@ -70,6 +71,7 @@ void FinishScene(Scene& scene) {
   for (SceneObject& object : scene.objects) {
     if (!object.dummy) object.drawn = 1;
     if (object.castsShadow || object.flexOn) BuildEdgeList(object);
+    if (object.flexOn) SetUpFlexibleObject(object, object.flexValues);
     if (object.flexOn && object.furOn) PrepareFurHistory(object);
     if (object.bumpMapOn) PrepareBumpMapping(object);
   }

@@ -34,6 +34,40 @@ struct EdgeRecord {
   uint16_t faceB = 0;
 };
 
+// Per point mass of a soft body.
+struct ParticleState {
+  Vec3 velocity;
+  Vec3 force;
+};
+
+// One block of a soft body's state. Block 0 holds everything; blocks 1 to 4 only use
+// particleState and controlVertices, as the integrator's scratch.
+struct FlexBlock {
+  std::vector<ParticleState> particleState;
+  std::vector<float> restLengths;
+  std::vector<Vec3> controlVertices;
+  float springStiffness = 0.0f;
+  float springDamping = 0.0f;
+  float collisionRange = 0.0f;
+  float inverseMass = 0.0f;
+  float mass = 0.0f;
+  float drag = 0.0f;
+  Vec3 gravity;
+  float thickness = 0.0f;
+  float thicknessSquared = 0.0f;
+  float curvature = 0.0f;
+  int32_t edgePoints = 0;
+  std::vector<Face> controlFaces;
+  std::vector<Vec3> controlNormals;
+  std::vector<Vec3> controlFaceNormals;
+  std::vector<EdgeRecord> controlEdges;
+  int32_t controlVertexCount = 0;
+  int32_t controlFaceCount = 0;
+  int32_t controlEdgeCount = 0;
+};
+
+constexpr int kFlexBlockCount = 5;
+
 struct RotationKey {
   int32_t time = 0;
   Quat rotation;
@@ -109,6 +143,7 @@ struct SceneObject {
   float furLodFactor = 0.0f;
   // FLEX values 1 to 11 as given, for the flexible-object set-up.
   std::array<float, 11> flexValues{};
+  std::vector<FlexBlock> flexBlocks;  // kFlexBlockCount once set up, empty otherwise
   uint8_t colliderBox = 1;
   uint8_t colliderNone = 0;
   uint8_t drawn = 0;

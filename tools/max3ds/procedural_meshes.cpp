@@ -1,6 +1,11 @@
 #include "procedural_meshes.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -179,6 +184,54 @@ WriterMesh MakeCrystal(const std::string& name, float radius, float height) {
     const uint16_t d = AddVertex(mesh, p1, 1.0f, 0.5f);
     const uint16_t e = AddVertex(mesh, bottom, 0.5f, 0.0f);
     mesh.faces.push_back({c, e, d});
+  }
+  return mesh;
+}
+
+namespace {
+
+// The vertex on the sphere halfway between a and b, made once per edge.
+uint16_t Midpoint(WriterMesh& mesh, std::map<std::pair<uint16_t, uint16_t>, uint16_t>& made, uint16_t a,
+                  uint16_t b, float radius) {
+  const auto key = std::minmax(a, b);
+  const auto found = made.find(key);
+  if (found != made.end()) return found->second;
+  Vec3 p = mesh.vertices[a] + mesh.vertices[b];
+  Normalize(p);
+  const uint16_t index = AddVertex(mesh, p * radius, 0.5f + 0.5f * p.x, 0.5f + 0.5f * p.y);
+  made[key] = index;
+  return index;
+}
+
+}  // namespace
+
+WriterMesh MakeGeosphere(const std::string& name, float radius, int subdivisions) {
+  WriterMesh mesh;
+  mesh.name = name;
+  const float g = 0.5f * (1.0f + std::sqrt(5.0f));
+  const float corners[12][3] = {{-1, g, 0}, {1, g, 0}, {-1, -g, 0}, {1, -g, 0}, {0, -1, g}, {0, 1, g},
+                                {0, -1, -g}, {0, 1, -g}, {g, 0, -1}, {g, 0, 1}, {-g, 0, -1}, {-g, 0, 1}};
+  for (const auto& c : corners) {
+    Vec3 p{c[0], c[1], c[2]};
+    Normalize(p);
+    AddVertex(mesh, p * radius, 0.5f + 0.5f * p.x, 0.5f + 0.5f * p.y);
+  }
+  mesh.faces = {{0, 11, 5}, {0, 5, 1}, {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+                {11, 10, 2}, {10, 7, 6}, {7, 1, 8}, {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+                {3, 8, 9},  {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+  for (int level = 0; level < subdivisions; ++level) {
+    std::map<std::pair<uint16_t, uint16_t>, uint16_t> made;
+    std::vector<std::array<uint16_t, 3>> faces;
+    for (const auto& f : mesh.faces) {
+      const uint16_t ab = Midpoint(mesh, made, f[0], f[1], radius);
+      const uint16_t bc = Midpoint(mesh, made, f[1], f[2], radius);
+      const uint16_t ca = Midpoint(mesh, made, f[2], f[0], radius);
+      faces.push_back({f[0], ab, ca});
+      faces.push_back({f[1], bc, ab});
+      faces.push_back({f[2], ca, bc});
+      faces.push_back({ab, bc, ca});
+    }
+    mesh.faces = faces;
   }
   return mesh;
 }

@@ -19,5 +19,9 @@ WriterMesh MakeGrid(const std::string& name, float size, int cells, float height
 // An eight-faced crystal with separate vertices per face (flat shaded).
 WriterMesh MakeCrystal(const std::string& name, float radius, float height);
 
+// A subdivided icosahedron in which neighbouring faces share their vertices (no seams), the closed
+// control mesh a soft body needs; texture coordinates are a projection along z.
+WriterMesh MakeGeosphere(const std::string& name, float radius, int subdivisions);
+
 // Moves the mesh to offset: the vertices move, and the mesh matrix origin with them.
 void PlaceMesh(WriterMesh& mesh, Vec3 offset);

@@ -1,5 +1,6 @@
 #include "scene_description.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -134,6 +135,7 @@ WriterMesh ParseMesh(const std::string& kind, Line& line) {
     return MakeGrid(name, size, cells, height, static_cast<uint32_t>(line.Int()));
   }
   const float r = line.Float();
+  if (kind == "geosphere") return MakeGeosphere(name, r, std::min(line.Count(0), 5));
   return MakeCrystal(name, r, line.Float());
 }
 
@@ -178,7 +180,7 @@ void ParseLine(Builder& b, Line& line) {
     scene.firstFrame = line.Int();
     scene.lastFrame = line.Int();
   } else if (verb == "box" || verb == "sphere" || verb == "torus" || verb == "cylinder" ||
-             verb == "cone" || verb == "grid" || verb == "crystal") {
+             verb == "cone" || verb == "grid" || verb == "crystal" || verb == "geosphere") {
     WriterMesh mesh = ParseMesh(verb, line);
     if (mesh.vertices.size() > 65535 || mesh.faces.size() > 65535) {
       throw std::runtime_error("mesh too large for 16-bit indices: " + mesh.name);

@@ -40,6 +40,10 @@ TEST(ProductionScenes, EverySceneLoadsWithItsContent) {
       if (object.textureMapOn && !object.dummy) {
         EXPECT_NE(object.texture, 0u) << object.name;
       }
+      // A soft body whose control mesh or values were refused would have switched flexOn off.
+      if (object.flexOn) {
+        EXPECT_EQ(object.flexBlocks.size(), 5u) << object.name;
+      }
       if (object.castsShadow) {
         EXPECT_GT(object.edgeCount, 0) << object.name;
       }
