@@ -7,7 +7,6 @@ set(scene_outputs
   ${GLZEPH_STAGE_DIR}/obj/blob.3ds
   ${GLZEPH_STAGE_DIR}/obj/stones.3ds
   ${GLZEPH_STAGE_DIR}/obj/flyover.3ds
-
   ${GLZEPH_STAGE_DIR}/obj/jelly.3ds)
 add_custom_command(OUTPUT ${scene_outputs}
   COMMAND max3ds ${scene_description} ${GLZEPH_STAGE_DIR}
