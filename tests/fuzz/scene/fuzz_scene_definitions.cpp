@@ -1,7 +1,8 @@
 // Arbitrary text as the scene sections of a definition file, with two 3DS files and a few
 // materials at hand. A line with a bad number ends a real run; here only that line is dropped so
 // that fuzzing goes on. Keys that need a GL context (toon ramps, screen-sized texture maps) are
-// left out: the fuzz run has no display.
+// left out: the fuzz run has no display. Soft bodies the file declares are then stepped and their
+// curved meshes rebuilt, which needs no display either.
 #include <unistd.h>
 
 #include <cstdint>
@@ -13,6 +14,8 @@
 #include "data/convert.h"
 #include "data/resource.h"
 #include "platform/message_box.h"
+#include "render/soft_body.h"
+#include "scene/flex_object.h"
 #include "scene/scene_parser_state.h"
 #include "scene/scene_tables.h"
 #include "textures/materials.h"
@@ -30,6 +33,17 @@ void Prepare() {
   SetMessageBatchMode(true);
   AllocateLoadBuffer();
   done = true;
+}
+
+// A few frames of the soft-body step, catching up 1 to 4 frames, with a rebuild after each.
+void StepSoftBodies() {
+  for (Scene& scene : sceneTables.sceneTable) {
+    for (int32_t frame = 1; frame <= 3; ++frame) {
+      SimulateSoftBodies(scene, frame * frame, (frame - 1) * (frame - 1));
+      for (SceneObject& object : scene.objects)
+        if (object.flexOn) RebuildFlexMesh(object);
+    }
+  }
 }
 
 bool NeedsDisplay(const DefinitionEntry& entry) {
@@ -58,5 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       },
       [&](const std::string& section) { SceneSectionStarted(state, section); });
   EndSceneDefinitions(state);
+  StepSoftBodies();
   return 0;
 }

@@ -298,3 +298,32 @@ TEST_F(SceneDefinitions, ScreenSizedTextureMapRescalesCoordinates) {
   displayConfig.windowMode = false;
   displayConfig.textureSettings = TextureSettings{};
 }
+
+namespace {
+
+// The long form turns a closed mesh into a soft body when the scene is finished; values the
+// curves cannot use are refused at their line, and the object stays rigid.
+TEST_F(SceneDefinitions, FlexLongFormMakesSoftBodies) {
+  WriteScene("f.3ds", {"Jelly", "Brick"});
+  testing::internal::CaptureStderr();
+  Load("[3DS]\nSCENENAME=OBJ\\F.3DS\n[OBJS]\nCURRENTOBJ=JELLY\nFLEX=300,3,0.6,1,0.5,0,0,-0.3,0.08,0.25,4\n"
+       "CURRENTOBJ=BRICK\nSHADOW=1\nFLEX=300,3,0.6,1,0.5,0,0,-0.3,0.08,0.25,2\n");
+  const std::string err = testing::internal::GetCapturedStderr();
+  const SceneObject& jelly = sceneTables.sceneTable.at(0).objects.at(0);
+  const SceneObject& brick = sceneTables.sceneTable.at(0).objects.at(1);
+  EXPECT_EQ(jelly.flexOn, 1);
+  ASSERT_EQ(jelly.flexBlocks.size(), 5u);
+  // A box's 12 triangles share 18 edges by position; five points per curve, ten triangles a face.
+  EXPECT_EQ(jelly.flexBlocks[0].controlEdgeCount, 18);
+  EXPECT_EQ(jelly.vertexCount, 18 * 5);
+  EXPECT_EQ(jelly.faceCount, 12 * 10);
+  EXPECT_EQ(jelly.colliderBox, 0);
+  EXPECT_EQ(brick.flexOn, 0);
+  EXPECT_TRUE(brick.flexBlocks.empty());
+  EXPECT_EQ(brick.faceCount, 12);
+  EXPECT_GT(brick.edgeCount, 0);  // its shadow edges are still built
+  EXPECT_NE(err.find("SCRIPT.INI, line 8"), std::string::npos) << err;
+  EXPECT_NE(err.find("\"Brick\" stays rigid"), std::string::npos) << err;
+}
+
+}  // namespace

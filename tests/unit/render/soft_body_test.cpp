@@ -169,6 +169,59 @@ TEST(SoftBody, ANodeOnABoxTopGetsAnUpwardNormalWithSmallNudges) {
   EXPECT_EQ(list.contacts[0].normal.y, -1.0f);
 }
 
+// Approaching nodes are turned back with 2e(e - b), receding ones pushed on by e(e + b); the other
+// soft body's node gets the same rule along the opposite normal with its own factor.
+TEST(SoftBody, ResolvedContactsBounceBothBodies) {
+  FlexParameters p;
+  p.collision = 1.5f;  // e = 0.49995
+  FlexParameters q;
+  q.collision = 0.3f;  // e = 0.09999
+  Scene scene;
+  scene.objects.push_back(FlexibleOctahedron(1, {}, p));
+  scene.objects.push_back(FlexibleOctahedron(1, {3, 0, 0}, q));
+  FlexBlock& a = scene.objects[0].flexBlocks[0];
+  FlexBlock& b = scene.objects[1].flexBlocks[0];
+  a.particleState[0].velocity = {-2, 0, 0};
+  a.particleState[1].velocity = {0, 0, 0};
+  b.particleState[4].velocity = {0, 0, 0};
+  ContactList list;
+  list.contacts[0] = {0, 4, 1, Vec3{1, 0, 0}};
+  list.contacts[1] = {1, -1, 1, Vec3{0, 1, 0}};
+  list.count = 2;
+  ResolveContacts(scene, 0, list);
+  const float e = a.collisionRange, f = b.collisionRange;
+  EXPECT_FLOAT_EQ(a.particleState[0].velocity.x, -2 - 2 * e * (-2 - e));
+  EXPECT_FLOAT_EQ(a.particleState[1].velocity.y, e * e);
+  EXPECT_FLOAT_EQ(b.particleState[4].velocity.x, -(f * f));  // b = 0 along -n: pushed on
+  EXPECT_EQ(b.particleState[1].velocity, Vec3{});            // a box contact names no node
+}
+
+// A rigid mesh that is not a box collider offers its vertices, moved inward along their normals.
+TEST(SoftBody, VertexCollidersTouchThroughTheirInwardShiftedVertices) {
+  FlexParameters p;
+  p.thickness = 0.1f;
+  Scene scene;
+  SceneObject& rigid = scene.objects.emplace_back();
+  rigid.name = "Rock";
+  rigid.colliderBox = 0;
+  rigid.vertices = {{0, 0, 0}};
+  rigid.normals = {{0, 1, 0}};
+  rigid.vertexCount = 1;
+  rigid.boxCorners = BoxCorners({-1, -1, -1}, {1, 0.5f, 1});  // both positions below pass the box test
+  // The lowest node 0.05 above the vertex: within r + d of the point d below it.
+  scene.objects.push_back(FlexibleOctahedron(1, {0, 1.05f, 0}, p));
+  ContactList list;
+  FindContacts(scene, 1, list);
+  ASSERT_EQ(list.count, 1);
+  EXPECT_EQ(list.contacts[0].node, 3);
+  EXPECT_EQ(list.contacts[0].other, 0);
+  EXPECT_EQ(list.contacts[0].normal, (Vec3{0, 1, 0}));
+  // 0.15 above it the node is out of reach.
+  for (Vec3& v : scene.objects[1].flexBlocks[0].controlVertices) v.y += 0.1f;
+  FindContacts(scene, 1, list);
+  EXPECT_EQ(list.count, 0);
+}
+
 TEST(SoftBody, ContactsStopAtTwentyFour) {
   FlexParameters p;
   Scene scene;
