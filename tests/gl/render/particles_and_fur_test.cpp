@@ -34,6 +34,8 @@ const char* const kLampScene =
 
 class Particles : public RenderFixture {
  protected:
+  // The lamp lights the scene; its glow would light the pixels and polygons counted here.
+  static Scene& LoadScene(const std::string& description) { return HideGlows(RenderFixture::LoadScene(description)); }
   void SetUp() override {
     RenderFixture::SetUp();
     SeedRandom(3);
@@ -165,6 +167,8 @@ const char* const kFurScene =
 
 class Fur : public RenderFixture {
  protected:
+  // The lamp lights the scene; its glow would light the pixels and polygons counted here.
+  static Scene& LoadScene(const std::string& description) { return HideGlows(RenderFixture::LoadScene(description)); }
   // White opaque shells: every one shows where it is drawn.
   static SceneObject& FurCube(Scene& scene, int32_t layers, float laxity) {
     SceneObject& cube = Object(scene, "Cube");

@@ -51,6 +51,13 @@ class RenderFixture : public testing::Test {
     return scene;
   }
 
+  // Lights of size 0 draw no glow or streaks, for tests that read pixels or count polygons of
+  // something else.
+  static Scene& HideGlows(Scene& scene) {
+    for (SceneLight& light : scene.lights) light.size = 0;
+    return scene;
+  }
+
   static SceneObject& Object(Scene& scene, const std::string& name) {
     for (SceneObject& object : scene.objects)
       if (object.name == name) return object;

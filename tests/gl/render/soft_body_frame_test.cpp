@@ -18,6 +18,8 @@ const char* const kJellyScene =
 
 class SoftBodyFrames : public RenderFixture {
  protected:
+  // The lamp lights the scene; its glow would light the pixels and polygons counted here.
+  static Scene& LoadScene(const std::string& description) { return HideGlows(RenderFixture::LoadScene(description)); }
   // Gravity only: no drag, springs that stay at rest while every node falls alike.
   static SceneObject& FallingJelly(Scene& scene) {
     SceneObject& jelly = Object(scene, "Jelly");
