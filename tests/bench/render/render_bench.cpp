@@ -1,18 +1,24 @@
-// CPU time of RenderScene for each production scene, and of DrawObject per 1,000 faces in each
-// material mode, on whatever GL the display gives (llvmpipe under Xvfb):
+// CPU time of RenderScene for each production scene (alone, with the production's shadows, with
+// its light flares, with both), of DrawObject per 1,000 faces in each material mode, and of one
+// flare depth read-back, on whatever GL the display gives (llvmpipe under Xvfb):
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/tests/bench/render/bench_render
 // glFinish ends every iteration, so rasterising is part of the time measured.
 #include <GL/freeglut.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
 #include "base/display_config.h"
 #include "platform/message_box.h"
 #include "render/draw_object.h"
+#include "render/light_flares.h"
 #include "render/render_scene.h"
+#include "render/shadow_volumes.h"
 #include "render/statistics.h"
+#include "scene/mesh_preparation.h"
 #include "scene/scene_definitions.h"
 #include "scene/scene_tables.h"
 #include "scene/three_ds_loader.h"
@@ -49,20 +55,88 @@ GLuint PlainTexture() {
   return name;
 }
 
+bool NameHas(const std::string& name, const char* part) {
+  std::string upper = name;
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+  return upper.find(part) != std::string::npos;
+}
+
+// The SHADOW lines of the production's definition file: scene shadows and the casters.
+void ProductionShadows(Scene& scene) {
+  scene.shadows = 1;
+  for (SceneObject& object : scene.objects) {
+    for (const char* caster : {"PLANET", "MOON", "COLUMN", "CRYSTAL", "ALTAR"})
+      if (!object.dummy && NameHas(object.name, caster)) object.castsShadow = 1;
+    if (object.castsShadow) BuildEdgeList(object);
+  }
+}
+
+// Shadow volume triangles of the frame just drawn, over all lights.
+size_t VolumeTriangles(const Scene& scene, int32_t time) {
+  std::vector<Vec3> triangles;
+  ObjectLights lights{};
+  for (size_t i = 0; i < scene.objects.size(); ++i) {
+    if (!scene.objects[i].castsShadow || !scene.objects[i].visible) continue;
+    ComputeObjectSpaceLights(scene, static_cast<int32_t>(i), time, {}, lights);
+    AppendShadowVolume(scene, static_cast<int32_t>(i), lights, -1, triangles);
+  }
+  return triangles.size() / 3;
+}
+
+// range(0): scene index; range(1): bit 0 shadows, bit 1 flares (a light of size 0 draws none).
 void BM_RenderScene(benchmark::State& state) {
   const std::vector<DescribedScene> described = ProductionScenes();
   sceneTables = {};
   Scene& scene = LoadDescribed(described.at(static_cast<size_t>(state.range(0))));
-  state.SetLabel(scene.name);
+  const bool shadows = (state.range(1) & 1) != 0;
+  const bool flares = (state.range(1) & 2) != 0;
+  if (shadows) ProductionShadows(scene);
+  const GLuint texture = PlainTexture();
+  for (SceneLight& light : scene.lights) {
+    light.flareTexture = light.flareTexture2 = texture;
+    if (!flares) light.size = 0;
+  }
+  state.SetLabel(scene.name + (shadows ? " +shadows" : "") + (flares ? " +flares" : ""));
   int32_t time = 0;
+  double volumes = 0;
   for (auto _ : state) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     RenderScene(scene, time, time - 1);
     glFinish();
+    state.PauseTiming();
+    if (shadows) volumes += static_cast<double>(VolumeTriangles(scene, time)) / 2;
+    state.ResumeTiming();
+    ++time;
+  }
+  state.counters["volume quads/frame"] = benchmark::Counter(volumes / std::max<double>(1, time));
+}
+BENCHMARK(BM_RenderScene)->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
+
+// One flare visibility test after a frame of the temple: the depth read waits for the frame's
+// rasterising to finish. range(0) = 1 reads right after drawing, 0 after glFinish (the read alone).
+void BM_FlareDepthRead(benchmark::State& state) {
+  const std::vector<DescribedScene> described = ProductionScenes();
+  sceneTables = {};
+  Scene& scene = LoadDescribed(described.at(1));
+  for (SceneLight& light : scene.lights) light.size = 0;
+  const bool stalled = state.range(0) == 1;
+  state.SetLabel(stalled ? "read after drawing" : "read alone");
+  int32_t time = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    RenderScene(scene, time, time - 1);
+    if (!stalled) glFinish();
+    const WindowProjection view = ReadWindowProjection();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(LightUnoccluded(view, scene.lights[0].position));
+    state.PauseTiming();
+    glFinish();
+    state.ResumeTiming();
     ++time;
   }
 }
-BENCHMARK(BM_RenderScene)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlareDepthRead)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 
 struct Mode {
   const char* name;
