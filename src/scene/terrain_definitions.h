@@ -18,9 +18,9 @@ bool ValidTerrainSize(int32_t size);
 
 // Leaves the generator's canvas open for GenerateTerrainMaterial.
 void GenerateHeights(Terrain& terrain, float roughness);
-// Runs the program file on an open canvas of the terrain's size. A file that cannot be read
-// leaves the landscape flat, and says so.
-void ProgramHeights(Terrain& terrain, const std::string& programFile);
+// Opens a canvas of the terrain's size and runs the program file on it. False when the file
+// cannot be read: the program then has no operations and the landscape is flat.
+bool ProgramHeights(Terrain& terrain, const std::string& programFile);
 // Closes the canvas; returns the texture.
 uint32_t GenerateTerrainMaterial(const Terrain& terrain, float r, float g, float b, float detail, float opacity);
 // Opacity 0 to 1 as the alpha byte, rounded halves to even; out-of-range values are limited.

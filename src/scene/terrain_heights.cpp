@@ -1,7 +1,6 @@
 // The height map and the generated landscape material: fixed sequences of texture-generator
 // operations on one canvas of the terrain's size, seeded from the general random generator.
 #include <algorithm>
-#include <cstdio>
 #include <initializer_list>
 
 #include "base/display_config.h"
@@ -42,13 +41,12 @@ void GenerateHeights(Terrain& terrain, float roughness) {
   HeightsFromResult(terrain);
 }
 
-void ProgramHeights(Terrain& terrain, const std::string& programFile) {
+bool ProgramHeights(Terrain& terrain, const std::string& programFile) {
   BeginCanvas(terrain.width, terrain.height);
-  if (!LoadTextureProgram(programFile))
-    std::fprintf(stderr, "Terrain \"%s\": height program \"%s\" cannot be read; the landscape is flat\n",
-                 terrain.name.c_str(), programFile.c_str());
+  const bool read = LoadTextureProgram(programFile);
   RunTextureProgram();
   HeightsFromResult(terrain);
+  return read;
 }
 
 uint8_t OpacityByte(float opacity) {

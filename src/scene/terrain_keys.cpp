@@ -61,7 +61,9 @@ void MakeHeights(Terrain& terrain, const DefinitionEntry& e) {
   terrain.roughnessMap.assign(cells, 0);
   terrain.placementMap.assign(cells, 0);
   if (e.values[3].find(".TEX") != std::string::npos) {
-    ProgramHeights(terrain, e.values[3]);
+    if (!ProgramHeights(terrain, e.values[3]))
+      std::fprintf(stderr, "%s, line %d: terrain \"%s\": height program \"%s\" cannot be read; the landscape is "
+                   "flat\n", e.file.c_str(), e.line, terrain.name.c_str(), e.values[3].c_str());
   } else {
     GenerateHeights(terrain, SceneNumber(e.values[3]));
   }

@@ -1,8 +1,10 @@
 // Arbitrary text as the scene sections of a definition file, with two 3DS files and a few
 // materials at hand. A line with a bad number ends a real run; here only that line is dropped so
-// that fuzzing goes on. Keys that need a GL context (toon ramps, screen-sized texture maps) are
-// left out: the fuzz run has no display. Soft bodies the file declares are then stepped and their
-// curved meshes rebuilt, which needs no display either.
+// that fuzzing goes on. Keys that need a GL context (toon ramps, screen-sized texture maps,
+// landscapes with a generated material) run when there is a display (xvfb-run gives one: a
+// hidden GLUT window is opened for them) and are left out otherwise. Soft bodies the file declares
+// are then stepped and their curved meshes rebuilt, which needs no display.
+#include <GL/freeglut.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -22,6 +24,24 @@
 
 namespace {
 
+bool haveDisplay = false;
+
+void OpenHiddenWindow() {
+  int argc = 1;
+  char name[] = "fuzz_scene_definitions";
+  char* argv[] = {name, nullptr};
+  glutInit(&argc, argv);
+  glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
+  glutInitWindowSize(64, 64);
+  glutCreateWindow(name);
+  glutDisplayFunc([] {});
+  glutHideWindow();
+  glutMainLoopEvent();
+  haveDisplay = true;
+  // The GL driver keeps a few records of its own until after the leak check at exit, so a run
+  // with a display checks leaks per input only (ASAN_OPTIONS=leak_check_at_exit=0).
+}
+
 void Prepare() {
   static bool done = false;
   if (done) return;
@@ -32,6 +52,7 @@ void Prepare() {
   std::filesystem::copy_file(seeds / "seed2.3ds", "b.3ds");
   SetMessageBatchMode(true);
   AllocateLoadBuffer();
+  if (std::getenv("DISPLAY") != nullptr) OpenHiddenWindow();
   done = true;
 }
 
@@ -46,8 +67,31 @@ void StepSoftBodies() {
   }
 }
 
+// A landscape generates its material unless value 10 names one (first character A to Z).
+bool GeneratesMaterial(const DefinitionEntry& entry) {
+  const std::string& value = entry.values[9];
+  return entry.section == "LODTERRAIN" && entry.key == "PARAM" && entry.count >= 14 &&
+         (value.empty() || value[0] < 'A' || value[0] > 'Z');
+}
+
 bool NeedsDisplay(const DefinitionEntry& entry) {
-  return entry.key == "TOON" || (entry.key == "TEXTUREMAP" && entry.section == "OBJS" && entry.count >= 4);
+  return entry.key == "TOON" || (entry.key == "TEXTUREMAP" && entry.section == "OBJS" && entry.count >= 4) ||
+         GeneratesMaterial(entry);
+}
+
+// Texture names are handed out in increasing order: the ones an input made lie between a name
+// taken before it and one taken after it. They are freed so that inputs with large landscapes
+// do not pile up texture memory.
+GLuint TakeTextureName() {
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glDeleteTextures(1, &name);
+  return name;
+}
+
+void FreeTexturesSince(GLuint first) {
+  const GLuint last = TakeTextureName();
+  for (GLuint name = first; name < last; ++name) glDeleteTextures(1, &name);
 }
 
 }  // namespace
@@ -60,11 +104,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   AddMaterial("GLASS", true, 2);
   std::ofstream("defs.ini", std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  const GLuint firstTexture = haveDisplay ? TakeTextureName() : 0;
   SceneParserState state;
   ParseDefinitionFile(
       "DEFS.INI",
       [&](const DefinitionEntry& entry) {
-        if (NeedsDisplay(entry)) return;
+        if (!haveDisplay && NeedsDisplay(entry)) return;
         try {
           ApplySceneEntry(state, entry);
         } catch (const ConversionError&) {
@@ -73,5 +118,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       [&](const std::string& section) { SceneSectionStarted(state, section); });
   EndSceneDefinitions(state);
   StepSoftBodies();
+  if (haveDisplay) FreeTexturesSince(firstTexture);
   return 0;
 }

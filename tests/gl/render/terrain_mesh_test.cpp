@@ -186,7 +186,8 @@ TEST_F(TerrainMesh, PlacedObjectsStopAtTheRecordsCapacity) {
 
 class TerrainDrawing : public TerrainMesh {
  protected:
-  // A camera above the map looking down at its centre (straight down would leave no up direction); a landscape of one white texel.
+  // A camera above the map looking down at its centre (straight down would leave no up direction);
+  // a landscape of one white texel.
   Scene& Viewer(int placement) {
     LoadScene("scene OBJ/ROCKS.3DS\nbox Rock 4 4 4\n");
     Terrain& terrain = MakeTerrain(64, 2, 40, false);

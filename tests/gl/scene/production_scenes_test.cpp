@@ -2,6 +2,7 @@
 // meshes and joins the definition file before tests run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "data/archive.h"
@@ -27,14 +28,31 @@ TEST(ProductionScenes, EverySceneLoadsWithItsContent) {
   ReleaseLoadBuffer();
   std::filesystem::current_path(previous);
   ASSERT_GE(sceneTables.sceneTable.size(), 3u);
-  for (const Scene& scene : sceneTables.sceneTable) {
+  // A landscape's own scene holds the objects scattered over it and the landscape mesh, which is
+  // built for every frame; its lights and camera are those of the scene that draws it.
+  for (const Terrain& terrain : sceneTables.terrainTable) {
+    SCOPED_TRACE(terrain.name);
+    EXPECT_GT(terrain.width, 0);
+    EXPECT_EQ(terrain.heightMap.size(), static_cast<size_t>(terrain.width) * terrain.height);
+    const SceneObject& landscape = sceneTables.sceneTable.at(terrain.sceneIndex).objects.at(terrain.objectIndex);
+    EXPECT_EQ(landscape.vertices.size(), static_cast<size_t>(terrain.vertexCapacity));
+    EXPECT_NE(landscape.texture, 0u);
+  }
+  for (size_t i = 0; i < sceneTables.sceneTable.size(); ++i) {
+    const Scene& scene = sceneTables.sceneTable[i];
     SCOPED_TRACE(scene.name);
-    EXPECT_FALSE(scene.objects.empty());
-    EXPECT_FALSE(scene.lights.empty());
-    EXPECT_FALSE(scene.cameras.empty());
-    EXPECT_FALSE(scene.particleSystems.empty());
-    for (const SceneObject& object : scene.objects) {
-      EXPECT_TRUE(object.dummy || object.faceCount > 0) << object.name;
+    const auto& terrains = sceneTables.terrainTable;
+    const auto owner = std::find_if(terrains.begin(), terrains.end(),
+                                    [i](const Terrain& t) { return t.sceneIndex == static_cast<int32_t>(i); });
+    const bool landscapeScene = owner != terrains.end();
+    EXPECT_TRUE(!scene.objects.empty() || scene.terrainIndex >= 0);
+    EXPECT_TRUE(!scene.lights.empty() || landscapeScene);
+    EXPECT_TRUE(!scene.cameras.empty() || landscapeScene);
+    EXPECT_TRUE(!scene.particleSystems.empty() || landscapeScene);
+    for (size_t j = 0; j < scene.objects.size(); ++j) {
+      const SceneObject& object = scene.objects[j];
+      const bool landscape = landscapeScene && owner->objectIndex == static_cast<int32_t>(j);
+      EXPECT_TRUE(object.dummy || object.faceCount > 0 || landscape) << object.name;
       EXPECT_TRUE(object.dummy || object.drawn) << object.name;
       // Every material the sections name exists: textured objects got a texture.
       if (object.textureMapOn && !object.dummy) {

@@ -90,7 +90,8 @@ TEST_F(TerrainDefinitions, OpacityGeneratesAMaterialNamedAfterTheTerrain) {
     int alpha;
     bool translucent;
   };
-  for (const Case& c : {Case{"0.5", 128, true}, Case{"1", 255, false}, Case{"0.998", 254, true}, Case{"7", 255, false}}) {
+  for (const Case& c :
+       {Case{"0.5", 128, true}, Case{"1", 255, false}, Case{"0.998", 254, true}, Case{"7", 255, false}}) {
     sceneTables = {};
     Load(std::string("[LODTERRAIN]\nPARAM=DUNES,32,32,3,0.9,0.7,0.4,2,1,") + c.opacity + ",64,64,8,2\n");
     const Material& material = materialTable.materials.back();
@@ -215,7 +216,8 @@ TEST_F(TerrainDefinitions, HeightProgramSetsTheHeightsAndAMissingOneLeavesThemFl
   EXPECT_TRUE(std::all_of(hills.heightMap.begin(), hills.heightMap.end(), [](uint8_t h) { return h == 90; }));
   const Terrain& plain = sceneTables.terrainTable[1];
   EXPECT_TRUE(std::all_of(plain.heightMap.begin(), plain.heightMap.end(), [](uint8_t h) { return h == 0; }));
-  EXPECT_NE(message.find("\"PLAIN\": height program \"GONE.TEX\" cannot be read; the landscape is flat"),
+  EXPECT_NE(message.find("SCRIPT.INI, line 4: terrain \"PLAIN\": height program \"GONE.TEX\" cannot be read; "
+                         "the landscape is flat"),
             std::string::npos)
       << message;
   EXPECT_EQ(message.find("HILLS.TEX"), std::string::npos) << message;
