@@ -140,6 +140,7 @@ void BM_UpdateParticles(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdateParticles)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
+// llvmpipe rasterises on threads of its own, so the GL measures take the wall clock.
 // Quads of 0.45 units 8 units away, spread over a 3-unit cube in the middle of the window.
 void BM_DrawParticles(benchmark::State& state) {
   sceneTables = {};
@@ -161,7 +162,7 @@ void BM_DrawParticles(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_DrawParticles)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawParticles)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The planet (scene 0) with and without fur of 32 layers, the temple (scene 1) with and without
 // its two fires and its dust, as the production sets them up.
@@ -209,7 +210,7 @@ void BM_SceneEffects(benchmark::State& state) {
                                                           : " with fires and dust")
                                   : " plain"));
 }
-BENCHMARK(BM_SceneEffects)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneEffects)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
