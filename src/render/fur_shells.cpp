@@ -13,7 +13,6 @@
 
 namespace {
 
-
 int32_t Wrap(int64_t index, int32_t length) {
   const int64_t wrapped = index % length;
   return static_cast<int32_t>(wrapped < 0 ? wrapped + length : wrapped);
@@ -79,9 +78,9 @@ void SwapFurTexture(SceneObject& object) {
 FurHistory AdvanceFurHistory(SceneObject& object, int32_t layers) {
   const int32_t wanted = RoundHalfEven(static_cast<double>(object.furTime) * layers / 60.0);
   const int32_t filled = static_cast<int32_t>(std::min<size_t>(object.vertexFrames.size(), kMaxVertexFrames));
-  FurHistory history;
-  history.length = std::clamp(wanted, 1, std::max(filled, 1));
   if (filled == 0) return {};
+  FurHistory history;
+  history.length = std::clamp(wanted, 1, filled);
   history.newest = Wrap(object.furHistoryIndex, history.length);
   std::vector<Vec3>& slot = object.vertexFrames[history.newest];
   if (slot.size() < static_cast<size_t>(std::max(object.vertexCount, 0))) slot.resize(object.vertexCount);
