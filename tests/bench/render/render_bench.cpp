@@ -155,14 +155,45 @@ void BM_DrawParticles(benchmark::State& state) {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   SetupCamera(scene, 0);
+  // No clear between frames: its cost would hide the quads'; additive blending costs the same
+  // on a saturated picture.
   for (auto _ : state) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     DrawParticleSystems(scene);
     glFinish();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_DrawParticles)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Fur shells of a sphere like the planet (1,024 faces, radius 2, 20 units away), all layers drawn:
+// the time per shell is the time per iteration over the layer count.
+void BM_FurShells(benchmark::State& state) {
+  sceneTables = {};
+  std::vector<DescribedScene> described;
+  std::string error;
+  ParseSceneDescription("scene F.3DS\nsphere Ball 2 32 16\nlight L 0 -10 2 1 1 1\ncamera C 0 -20 0 0 0 0\n",
+                        described, error);
+  Scene& scene = LoadDescribed(described.at(0));
+  SceneObject& ball = scene.objects.at(0);
+  ball.texture = ball.furTexture = PlainTexture();
+  ball.furOn = 1;
+  ball.furEnv = GL_MODULATE;
+  ball.furLayers = static_cast<int32_t>(state.range(0));
+  ball.furLength = 0.12f;
+  ball.furTime = 30;
+  ball.furLodFactor = 1;
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  SetupCamera(scene, 0);
+  ObjectLights lights{};
+  int32_t time = 0;
+  for (auto _ : state) {
+    DrawFurShells(scene, 0, time++, lights);
+    glFinish();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FurShells)->Arg(4)->Arg(16)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The planet (scene 0) with and without fur of 32 layers, the temple (scene 1) with and without
 // its two fires and its dust, as the production sets them up.
