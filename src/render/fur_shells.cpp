@@ -13,7 +13,6 @@
 
 namespace {
 
-
 int32_t Wrap(int64_t index, int32_t length) {
   const int64_t wrapped = index % length;
   return static_cast<int32_t>(wrapped < 0 ? wrapped + length : wrapped);
@@ -25,36 +24,10 @@ void CopyShape(const std::vector<Vec3>& from, std::vector<Vec3>& to, int32_t cou
   std::copy_n(from.begin(), n, to.begin());
 }
 
-// The soft body's shape history: the slots the loader and the FUR command filled, of which the
-// ring uses layers x laxity / 60. Keyed values can ask for none or for more than were filled; the
-// ring then holds what exists, and without any slot every shell shows the current shape.
-struct FurHistory {
-  int32_t length = 0;
-  int32_t newest = 0;  // the slot written this frame
-};
-
-FurHistory AdvanceHistory(SceneObject& object, int32_t layers) {
-  const int32_t wanted = RoundHalfEven(static_cast<double>(object.furTime) * layers / 60.0);
-  const int32_t filled = static_cast<int32_t>(std::min<size_t>(object.vertexFrames.size(), kMaxVertexFrames));
-  FurHistory history;
-  history.length = std::clamp(wanted, 1, std::max(filled, 1));
-  if (filled == 0) return {};
-  history.newest = Wrap(object.furHistoryIndex, history.length);
-  std::vector<Vec3>& slot = object.vertexFrames[history.newest];
-  if (slot.size() < static_cast<size_t>(std::max(object.vertexCount, 0))) slot.resize(object.vertexCount);
-  CopyShape(object.vertices, slot, object.vertexCount);
-  object.furHistoryIndex = Wrap(int64_t{history.newest} + 1, history.length);
-  return history;
-}
-
 void SoftBodyShell(Scene& scene, SceneObject& object, const FurHistory& history, int32_t k, int32_t n,
                    int32_t layers, float g, int32_t time, const ObjectLights& lights) {
-  if (history.length > 0) {
-    const double sway = 0.25 * std::sin((object.furTime * k / n + time) * kPi * 0.006) + 0.75;
-    const double y = static_cast<double>(k) * layers * object.furTime * sway / (n * 60.0);
-    const int32_t j = Wrap(int64_t{object.furHistoryIndex} - RoundHalfEven(y), history.length);
-    CopyShape(object.vertexFrames[j], object.vertices, object.vertexCount);
-  }
+  if (history.length > 0) CopyShape(object.vertexFrames[FurHistorySlot(object, history, k, n, layers, time)],
+                                    object.vertices, object.vertexCount);
   const Vec3 c0 = object.boxCorners[0];
   const Vec3 c7 = object.boxCorners[7];
   if (!(object.furOffset == Vec3{})) BendFurShell(c7, object.furOffset);
@@ -102,6 +75,27 @@ void SwapFurTexture(SceneObject& object) {
 
 }  // namespace
 
+FurHistory AdvanceFurHistory(SceneObject& object, int32_t layers) {
+  const int32_t wanted = RoundHalfEven(static_cast<double>(object.furTime) * layers / 60.0);
+  const int32_t filled = static_cast<int32_t>(std::min<size_t>(object.vertexFrames.size(), kMaxVertexFrames));
+  if (filled == 0) return {};
+  FurHistory history;
+  history.length = std::clamp(wanted, 1, filled);
+  history.newest = Wrap(object.furHistoryIndex, history.length);
+  std::vector<Vec3>& slot = object.vertexFrames[history.newest];
+  if (slot.size() < static_cast<size_t>(std::max(object.vertexCount, 0))) slot.resize(object.vertexCount);
+  CopyShape(object.vertices, slot, object.vertexCount);
+  object.furHistoryIndex = Wrap(int64_t{history.newest} + 1, history.length);
+  return history;
+}
+
+int32_t FurHistorySlot(const SceneObject& object, const FurHistory& history, int32_t k, int32_t n, int32_t layers,
+                       int32_t time) {
+  const double sway = 0.25 * std::sin((object.furTime * k / n + time) * kPi * 0.006) + 0.75;
+  const double y = static_cast<double>(k) * layers * object.furTime * sway / (n * 60.0);
+  return Wrap(int64_t{object.furHistoryIndex} - RoundHalfEven(y), history.length);
+}
+
 int32_t FurShellCount(const SceneObject& object) {
   return std::min(RoundHalfEven(static_cast<double>(object.furLodFactor) * object.furLayers), kMaxFurShells);
 }
@@ -130,7 +124,7 @@ void DrawFurShells(Scene& scene, int32_t objectIndex, int32_t time, const Object
   const Vec3 offset = object.furOffset;
   const int32_t layers = object.furLayers;
   const int32_t n = FurShellCount(object);
-  const FurHistory history = object.flexOn ? AdvanceHistory(object, layers) : FurHistory{};
+  const FurHistory history = object.flexOn ? AdvanceFurHistory(object, layers) : FurHistory{};
   SetShellState(scene);
   for (int32_t k = 1; k <= n; ++k) {
     const float t = static_cast<float>(k) / static_cast<float>(n);

@@ -2,7 +2,9 @@
 // its light flares, with both), of DrawObject per 1,000 faces in each material mode, and of one
 // flare depth read-back, on whatever GL the display gives (llvmpipe under Xvfb):
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/tests/bench/render/bench_render
-// glFinish ends every iteration, so rasterising is part of the time measured.
+// glFinish ends every iteration, so rasterising is part of the time measured. Particle systems
+// and fur shells are measured alone (particles per second updated and drawn, time per shell) and
+// inside the production's planet and temple scenes, against the same scene without them.
 #include <GL/freeglut.h>
 #include <benchmark/benchmark.h>
 
@@ -13,12 +15,16 @@
 
 #include "base/display_config.h"
 #include "platform/message_box.h"
+#include "data/random.h"
 #include "render/draw_object.h"
+#include "render/fur_shells.h"
 #include "render/light_flares.h"
+#include "render/particle_drawing.h"
 #include "render/render_scene.h"
 #include "render/shadow_volumes.h"
 #include "render/statistics.h"
 #include "scene/mesh_preparation.h"
+#include "scene/particle_system.h"
 #include "scene/scene_definitions.h"
 #include "scene/scene_tables.h"
 #include "scene/three_ds_loader.h"
@@ -183,6 +189,133 @@ void BM_DrawObject(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DrawObject)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
+
+// A fire like the temple's: rising, spreading a little, fading over 40 to 70 frames.
+ParticleSetup FireSetup(int32_t count) {
+  ParticleSetup setup;
+  setup.color = {1, 0.5f, 0.1f};
+  setup.velocity = {0, 0, 0.015f};
+  setup.gravity = {0, 0, 0.0004f};
+  setup.particleCount = count;
+  setup.lifetime = 40;
+  setup.randomLifetime = 30;
+  setup.size = 0.45f;
+  setup.randomPosition = 0.5f;
+  setup.randomVelocity = 0.012f;
+  return setup;
+}
+
+void BM_UpdateParticles(benchmark::State& state) {
+  SeedRandom(1);
+  ParticleSystem system;
+  CreateParticleSystem(system, FireSetup(static_cast<int32_t>(state.range(0))));
+  for (auto _ : state) UpdateParticleSystem(system, 1);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_UpdateParticles)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// llvmpipe rasterises on threads of its own, so the GL measures take the wall clock.
+// Quads of 0.45 units 8 units away, spread over a 3-unit cube in the middle of the window.
+void BM_DrawParticles(benchmark::State& state) {
+  sceneTables = {};
+  Scene& scene = sceneTables.sceneTable.emplace_back();
+  scene.cameras.resize(1);
+  scene.cameras[0].eye = {0, -8, 0};
+  ParticleSetup setup = FireSetup(static_cast<int32_t>(state.range(0)));
+  setup.randomPosition = 3;
+  ParticleSystem& system = scene.particleSystems.emplace_back();
+  CreateParticleSystem(system, setup);
+  system.texture = PlainTexture();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  SetupCamera(scene, 0);
+  // No clear between frames: its cost would hide the quads'; additive blending costs the same
+  // on a saturated picture.
+  for (auto _ : state) {
+    DrawParticleSystems(scene);
+    glFinish();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DrawParticles)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Fur shells of a sphere like the planet (1,024 faces, radius 2, 20 units away), all layers drawn:
+// the time per shell is the time per iteration over the layer count.
+void BM_FurShells(benchmark::State& state) {
+  sceneTables = {};
+  std::vector<DescribedScene> described;
+  std::string error;
+  ParseSceneDescription("scene F.3DS\nsphere Ball 2 32 16\nlight L 0 -10 2 1 1 1\ncamera C 0 -20 0 0 0 0\n",
+                        described, error);
+  Scene& scene = LoadDescribed(described.at(0));
+  SceneObject& ball = scene.objects.at(0);
+  ball.texture = ball.furTexture = PlainTexture();
+  ball.furOn = 1;
+  ball.furEnv = GL_MODULATE;
+  ball.furLayers = static_cast<int32_t>(state.range(0));
+  ball.furLength = 0.12f;
+  ball.furTime = 30;
+  ball.furLodFactor = 1;
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  SetupCamera(scene, 0);
+  ObjectLights lights{};
+  int32_t time = 0;
+  for (auto _ : state) {
+    DrawFurShells(scene, 0, time++, lights);
+    glFinish();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FurShells)->Arg(4)->Arg(16)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The planet (scene 0) with and without fur of 32 layers, the temple (scene 1) with and without
+// its two fires and its dust, as the production sets them up.
+void BM_SceneEffects(benchmark::State& state) {
+  const std::vector<DescribedScene> described = ProductionScenes();
+  sceneTables = {};
+  SeedRandom(1);
+  const bool on = state.range(1) != 0;
+  Scene& scene = LoadDescribed(described.at(static_cast<size_t>(state.range(0))));
+  const GLuint texture = PlainTexture();
+  for (SceneObject& object : scene.objects) object.texture = texture;
+  if (on && state.range(0) == 0) {
+    SceneObject& planet = scene.objects.at(0);
+    planet.furOn = 1;
+    planet.furTexture = texture;
+    planet.furEnv = GL_MODULATE;
+    planet.furLayers = 32;
+    planet.furLength = 0.12f;
+    planet.furTime = 30;
+  }
+  if (on && state.range(0) == 1) {
+    for (const char* light : {"Fire1", "Fire2"}) {
+      ParticleSystem& fire = scene.particleSystems.emplace_back();
+      CreateParticleSystem(fire, FireSetup(150));
+      fire.name = light;
+      fire.texture = texture;
+    }
+    ParticleSetup dust = FireSetup(60);
+    dust.randomPosition = 20;
+    ParticleSystem& system = scene.particleSystems.emplace_back();
+    CreateParticleSystem(system, dust);
+    system.texture = texture;
+  }
+  int32_t time = 0;
+  int32_t shells = 0;
+  for (auto _ : state) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    renderStatistics.objectsDrawn = 0;
+    RenderScene(scene, time, time - 1);
+    glFinish();
+    shells = on && state.range(0) == 0 ? FurShellCount(scene.objects.at(0)) : 0;
+    ++time;
+  }
+  state.SetLabel(scene.name + (on ? (state.range(0) == 0 ? " with fur, " + std::to_string(shells) + " shells"
+                                                          : " with fires and dust")
+                                  : " plain"));
+}
+BENCHMARK(BM_SceneEffects)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -2,11 +2,16 @@
 // parameters it found must stay finite in time and memory. SCENE3D effects that change scene
 // records run against scenes shaped like the production's and a small fixture: names that match
 // everything or nothing and huge or NaN values must not crash, hang or allocate without bound.
-// RENDER needs a GL context and is left out.
+// RENDER needs a GL context and is left out; what it would do with the values the effects left
+// that needs no GL (particle motion, particle age looks, fur shell times and history slots) runs
+// here.
 #include <cstddef>
 #include <climits>
 #include <cstdint>
 
+#include "render/fur_shells.h"
+#include "render/particle_drawing.h"
+#include "scene/particle_system.h"
 #include "scene/scene_tables.h"
 #include "sequence/player.h"
 #include "sequence/sequence.h"
@@ -57,6 +62,28 @@ void PlaySceneEffects(Sequence& sequence) {
     }
 }
 
+void MoveParticles(Scene& scene) {
+  for (ParticleSystem& system : scene.particleSystems) {
+    for (const SceneLight& light : scene.lights)
+      if (light.name == system.name) FollowLight(system, light);
+    UpdateParticleSystem(system, 2);
+    for (const Particle& particle : system.particles) (void)LookOfParticle(system, particle.life);
+  }
+}
+
+// The shell loop of the fur pass without its GL calls: every time and slot it would use.
+void WalkFurShells(SceneObject& object) {
+  object.furLodFactor = 1;
+  const int32_t n = FurShellCount(object);
+  const FurHistory history = object.flexOn ? AdvanceFurHistory(object, object.furLayers) : FurHistory{};
+  for (int32_t k = 1; k <= n; ++k) {
+    (void)FurLayerTime(object, k, n, 60);
+    if (history.length == 0) continue;
+    const int32_t slot = FurHistorySlot(object, history, k, n, object.furLayers, 60);
+    (void)object.vertexFrames.at(static_cast<size_t>(slot));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -71,5 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const SequenceLayer& layer : sequence.layers) (void)LayerLocalTime(layer, frame);
   BuildScenes();
   PlaySceneEffects(sequence);
+  for (Scene& scene : sceneTables.sceneTable) {
+    MoveParticles(scene);
+    for (SceneObject& object : scene.objects) WalkFurShells(object);
+  }
   return 0;
 }
