@@ -21,12 +21,16 @@ for size in 800x600 1920x1080; do
     --benchmark-json "$out/timedemo-$size.json" 2> /dev/null
 done
 
-benches=(data/bench_data textures/bench_textures sprites/bench_sprites scene/bench_scene)
-for bench in "${benches[@]}"; do
+# Program and the benchmarks of it that have a reference to compare with.
+benches=("data/bench_data:." "textures/bench_textures:Decode" "sprites/bench_sprites:ApplyMoveLists"
+         "scene/bench_scene:Normals|Edges")
+for entry in "${benches[@]}"; do
+  bench=${entry%%:*}
   name=$(basename "$bench")
   echo "== $name"
-  "$build/tests/bench/$bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
-    --benchmark_out="$out/$name.json" --benchmark_out_format=json > /dev/null
+  "$build/tests/bench/$bench" --benchmark_filter="${entry#*:}" --benchmark_repetitions=3 \
+    --benchmark_report_aggregates_only=true --benchmark_out="$out/$name.json" \
+    --benchmark_out_format=json > /dev/null
 done
 
 # Ratios of CPU times (median of three), each pair from the same program run.
