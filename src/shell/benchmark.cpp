@@ -25,17 +25,21 @@ constexpr struct {
 };
 
 std::vector<StageTime> StageTimes() {
-  std::vector<StageTime> stages{{"start-up (display, sound, archive)", stageClock.startUpSeconds}};
-  double screens = 0;
+  std::vector<StageTime> stages{
+      {"start-up (display, sound, archive)", stageClock.startUpSeconds, stageClock.startUpCpuSeconds}};
+  double screens = 0, screensCpu = 0;
   for (int32_t stage = 0; stage <= kLastLoadingStage; ++stage) {
     const auto named = std::find_if(std::begin(kNamedStages), std::end(kNamedStages),
                                     [stage](const auto& s) { return s.stage == stage; });
-    if (named == std::end(kNamedStages))
+    if (named == std::end(kNamedStages)) {
       screens += stageClock.stageSeconds[stage];
-    else
-      stages.push_back({"stage " + std::to_string(stage) + ": " + named->name, stageClock.stageSeconds[stage]});
+      screensCpu += stageClock.stageCpuSeconds[stage];
+    } else {
+      stages.push_back({"stage " + std::to_string(stage) + ": " + named->name, stageClock.stageSeconds[stage],
+                        stageClock.stageCpuSeconds[stage]});
+    }
   }
-  stages.push_back({"loading screens of the other stages", screens});
+  stages.push_back({"loading screens of the other stages", screens, screensCpu});
   return stages;
 }
 
@@ -126,14 +130,17 @@ std::string BenchmarkTable(const BenchmarkReport& report) {
   for (size_t i = 0; i < report.sections.size(); ++i) table += FiguresRow(report.sectionNames[i], report.sections[i]);
   table += FiguresRow("total", report.total);
   table += "  (slowest 1%: mean time of the slowest 1 % of frames, in ms)\n";
-  table += "loading:\n";
+  char header2[160];
+  std::snprintf(header2, sizeof header2, "loading:%34s %8s %8s\n", "", "wall s", "cpu s");
+  table += header2;
   for (const StageTime& stage : report.stages) {
     char row[160];
-    std::snprintf(row, sizeof row, "  %-40s %8.3f s\n", stage.name.c_str(), stage.seconds);
+    std::snprintf(row, sizeof row, "  %-40s %8.3f %8.3f\n", stage.name.c_str(), stage.seconds, stage.cpuSeconds);
     table += row;
   }
-  char first[120];
-  std::snprintf(first, sizeof first, "  %-40s %8.3f s\n", "start to first frame", report.secondsToFirstFrame);
+  char first[160];
+  std::snprintf(first, sizeof first, "  %-40s %8.3f %8.3f\n  (cpu: processor time of all threads)\n",
+                "start to first frame", report.secondsToFirstFrame, report.cpuSecondsToFirstFrame);
   return table + first;
 }
 
@@ -147,8 +154,10 @@ std::string BenchmarkJson(const BenchmarkReport& report) {
   json += "  ],\n  \"total\": {" + JsonFigures(report.total) + "},\n  \"loading\": [\n";
   for (size_t i = 0; i < report.stages.size(); ++i)
     json += "    {\"name\": \"" + report.stages[i].name + "\", \"seconds\": " + Fixed(report.stages[i].seconds, 6) +
-            "}" + (i + 1 < report.stages.size() ? ",\n" : "\n");
-  return json + "  ],\n  \"seconds_to_first_frame\": " + Fixed(report.secondsToFirstFrame, 6) + "\n}\n";
+            ", \"cpu_seconds\": " + Fixed(report.stages[i].cpuSeconds, 6) + "}" +
+            (i + 1 < report.stages.size() ? ",\n" : "\n");
+  return json + "  ],\n  \"seconds_to_first_frame\": " + Fixed(report.secondsToFirstFrame, 6) +
+         ", \"cpu_seconds_to_first_frame\": " + Fixed(report.cpuSecondsToFirstFrame, 6) + "\n}\n";
 }
 
 int RunBenchmark(const BenchmarkRequest& request) {
@@ -166,14 +175,17 @@ int RunBenchmark(const BenchmarkRequest& request) {
   if (!ReportFrameRange(range, "benchmark")) return 1;
   std::vector<double> frameSeconds;
   frameSeconds.reserve(static_cast<size_t>(FrameCount(range)));
-  double secondsToFirstFrame = 0;
+  double secondsToFirstFrame = 0, cpuSecondsToFirstFrame = 0;
   Progress progress = StartProgress(FrameCount(range));
   auto last = std::chrono::steady_clock::now();
   // Each frame's time runs from the end of the one before, so it holds the swap as well.
   RenderFrameRange(range, [&](int32_t) {
     glFinish();
     const auto now = std::chrono::steady_clock::now();
-    if (frameSeconds.empty()) secondsToFirstFrame = SecondsSinceProgramStart();
+    if (frameSeconds.empty()) {
+      secondsToFirstFrame = SecondsSinceProgramStart();
+      cpuSecondsToFirstFrame = ProcessCpuSeconds();
+    }
     frameSeconds.push_back(std::chrono::duration<double>(now - last).count());
     last = now;
     return true;
@@ -185,6 +197,7 @@ int RunBenchmark(const BenchmarkRequest& request) {
   report.height = displayConfig.windowHeight;
   report.stages = StageTimes();
   report.secondsToFirstFrame = secondsToFirstFrame;
+  report.cpuSecondsToFirstFrame = cpuSecondsToFirstFrame;
   std::printf("%s", BenchmarkTable(report).c_str());
   if (request.jsonFile.empty()) return 0;
   out << BenchmarkJson(report);

@@ -40,6 +40,7 @@ FrameFigures SummariseFrameTimes(std::vector<double> frameSeconds);
 struct StageTime {
   std::string name;
   double seconds = 0;
+  double cpuSeconds = 0;  // processor time of all threads
 };
 
 struct BenchmarkReport {
@@ -50,6 +51,7 @@ struct BenchmarkReport {
   FrameFigures total;
   std::vector<StageTime> stages;
   double secondsToFirstFrame = 0;  // from the program's start to the first frame drawn
+  double cpuSecondsToFirstFrame = 0;
 };
 
 // frameSeconds[i] is the time of frame range.first + i.

@@ -89,15 +89,19 @@ void LoadingStep() {
   if (!stageClock.loadingStarted) {
     stageClock.loadingStarted = true;
     stageClock.startUpSeconds = SecondsSinceProgramStart();
+    stageClock.startUpCpuSeconds = ProcessCpuSeconds();
   }
   const auto start = std::chrono::steady_clock::now();
+  const double startCpu = ProcessCpuSeconds();
   const int32_t stage = shell.loadingStage;
   SoundTuneSetMasterVolume(LoadingTuneVolume(stage));
   RunStageWork(stage);
   DrawLoadingScreen();
-  if (stage >= 0 && stage <= kLastLoadingStage)
+  if (stage >= 0 && stage <= kLastLoadingStage) {
     stageClock.stageSeconds[stage] =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    stageClock.stageCpuSeconds[stage] = ProcessCpuSeconds() - startCpu;
+  }
 }
 
 void FinishLoading() {

@@ -8,8 +8,12 @@
 
 struct StageClock {
   std::chrono::steady_clock::time_point programStart = std::chrono::steady_clock::now();
+  // Wall time, and processor time of all the program's threads (on a busy machine the wall time
+  // says more about the other programs than about this one).
   double startUpSeconds = 0;  // from the program's start to the first loading step
+  double startUpCpuSeconds = 0;
   std::array<double, kLastLoadingStage + 1> stageSeconds{};
+  std::array<double, kLastLoadingStage + 1> stageCpuSeconds{};
   bool loadingStarted = false;
 };
 
@@ -17,3 +21,5 @@ extern StageClock stageClock;
 
 // Seconds since the program started.
 double SecondsSinceProgramStart();
+// Processor seconds the program's threads have used so far.
+double ProcessCpuSeconds();

@@ -6,20 +6,16 @@
 
 GeneratorState generatorState;
 
-namespace {
-
-int32_t PowerOfTwoAtMost(int32_t size) {
+int32_t CanvasSide(int32_t size) {
   size = std::clamp(size, 1, kMaxCanvasSize);
   int32_t power = 1;
   while (power * 2 <= size) power *= 2;
   return power;
 }
 
-}  // namespace
-
 void BeginCanvas(int32_t width, int32_t height) {
-  generatorState.canvas.width = PowerOfTwoAtMost(width);
-  generatorState.canvas.height = PowerOfTwoAtMost(height);
+  generatorState.canvas.width = CanvasSide(width);
+  generatorState.canvas.height = CanvasSide(height);
   generatorState.canvas.maskX = generatorState.canvas.width - 1;
   generatorState.canvas.maskY = generatorState.canvas.height - 1;
   const size_t bytes = generator::PixelCount() * 3;

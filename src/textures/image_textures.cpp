@@ -60,6 +60,15 @@ GLuint CreateCanvasTexture(const uint8_t* pixels, int width, int height, GLenum 
   return LimitAndUpload(rgba, width, height, format, minFilter, wrap, compress);
 }
 
+GLuint CreateBlankTexture(int width, int height, GLenum format, GLenum minFilter, GLenum wrap, uint8_t alpha,
+                          bool invert, bool compress) {
+  const size_t count = static_cast<size_t>(width) * height;
+  std::vector<uint8_t> rgba(count * 4, 0);
+  SetAlpha(rgba.data(), count, alpha);
+  if (invert) InvertColours(rgba.data(), count);
+  return LimitAndUpload(rgba, width, height, format, minFilter, wrap, compress);
+}
+
 GLuint LoadImageTexture(const std::string& name, GLenum format, GLenum minFilter, GLenum wrap, uint8_t alpha,
                         bool invert, bool compress) {
   std::vector<uint8_t> rgba;

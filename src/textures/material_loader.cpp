@@ -86,12 +86,9 @@ GLuint BlankTexture(const std::string& sizeWord, const TextureOptions& o) {
     width = std::min(StrToInt(sizeWord), displayConfig.textureSettings.maxTextureSize);
     height = width;
   }
-  BeginCanvas(width, height);
-  const GLuint texture = CreateCanvasTexture(generatorState.canvas.layers[kResultLayer].data(),
-                                             generatorState.canvas.width, generatorState.canvas.height,
-                                             o.format, o.filter, o.wrap, o.alpha, true, o.invert, o.compress);
-  EndCanvas();
-  return texture;
+  // The canvas's size but not its six layers: only the result layer's black would be used.
+  return CreateBlankTexture(CanvasSide(width), CanvasSide(height), o.format, o.filter, o.wrap, o.alpha, o.invert,
+                            o.compress);
 }
 
 void LoadMaterial(const DefinitionEntry& entry) {

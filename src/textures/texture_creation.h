@@ -30,6 +30,9 @@ GLuint UploadTexture(const uint8_t* rgba, int width, int height, GLenum format, 
 
 GLuint CreateCanvasTexture(const uint8_t* pixels, int width, int height, GLenum format, GLenum minFilter,
                            GLenum wrap, uint8_t alpha, bool pixelsAreRgb, bool invert, bool compress);
+// What CreateCanvasTexture makes of black canvas pixels, without a canvas: one buffer, not three.
+GLuint CreateBlankTexture(int width, int height, GLenum format, GLenum minFilter, GLenum wrap, uint8_t alpha,
+                          bool invert, bool compress);
 // A file that does not decode gives a magenta and black check in its place, so the fault shows.
 GLuint LoadImageTexture(const std::string& name, GLenum format, GLenum minFilter, GLenum wrap, uint8_t alpha,
                         bool invert, bool compress);

@@ -58,6 +58,8 @@ struct Rgb {
 // power of two is rounded down to one, and sizes are kept within 1 to kMaxCanvasSize, so every
 // wrap-around mask stays inside the layers.
 void BeginCanvas(int32_t width, int32_t height);
+// The side BeginCanvas makes of an asked side: the largest power of two within 1 to kMaxCanvasSize.
+int32_t CanvasSide(int32_t size);
 void EndCanvas();
 
 uint32_t NextRandom();
