@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -182,6 +183,30 @@ TEST_F(TerrainMesh, PlacedObjectsStopAtTheRecordsCapacity) {
   EXPECT_LE(static_cast<size_t>(mesh.vertexCount), mesh.vertices.size());
   for (int32_t f = 0; f < mesh.faceCount; ++f)
     for (int32_t v : mesh.faces[f]) ASSERT_LT(v, mesh.vertexCount);
+}
+
+// Extents and viewers from a hostile file: NaN distances split every node, yet the quadtree stops
+// at half size 1, so the mesh is never larger than the map allows.
+TEST_F(TerrainMesh, HostileExtentsAndViewersStayWithinTheMap) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    std::array<float, 3> lod;
+    Vec3 eye;
+  };
+  for (const Case& c : {Case{{nan, nan, nan}, {0, 0, 5}}, Case{{inf, -inf, inf}, {0, 0, 5}},
+                        Case{{64, 64, 16}, {nan, 0, 0}}, Case{{0, 0, 0}, {0, 0, 0}},
+                        Case{{-64, -64, -16}, {inf, 0, 0}}}) {
+    sceneTables = {};
+    Terrain& terrain = MakeTerrain(64, 4, 255);
+    terrain.lodParams = c.lod;
+    BuildTerrainMesh(terrain, Mesh(terrain), c.eye, WholeView());
+    const SceneObject& mesh = Mesh(terrain);
+    EXPECT_LE(mesh.faceCount, 8 * 32 * 32);  // one fan per leaf of half size 1 at most
+    EXPECT_GT(mesh.faceCount, 0);
+    for (int32_t f = 0; f < mesh.faceCount; ++f)
+      for (int32_t v : mesh.faces[f]) ASSERT_LT(v, mesh.vertexCount);
+  }
 }
 
 class TerrainDrawing : public TerrainMesh {
