@@ -7,7 +7,10 @@
 CornerVectors CullObject(SceneObject& object) {
   CornerVectors vectors{};
   object.visible = 1;
-  if (!object.drawn) return vectors;
+  if (!object.drawn) {
+    MarkShadowReceiversUnbounded();
+    return vectors;
+  }
   const WindowProjection view = ReadWindowProjection();
   const GLint* viewport = view.viewport;
   float lod = 1;
@@ -23,5 +26,6 @@ CornerVectors CullObject(SceneObject& object) {
   }
   object.furLodFactor = 1 - 0.75f * lod;
   if (common != 0) object.visible = 0;
+  if (object.visible) AddShadowReceiver(view, object.boxCorners);
   return vectors;
 }

@@ -17,20 +17,26 @@ int32_t Round(double value) { return RoundHalfEven(value); }
 // Coordinates wrap with a floored modulo, so images of any size are read inside their bounds.
 int32_t Wrap(int64_t value, int32_t size) { return static_cast<int32_t>(((value % size) + size) % size); }
 
-// Pixel (x, y) = per-byte average of a at (x + ax, y + ay) and b at (x + bx, y + by).
-std::vector<uint32_t> ShiftedAverage(const std::vector<uint32_t>& a, int32_t ax, int32_t ay,
-                                     const std::vector<uint32_t>& b, int32_t bx, int32_t by, int32_t w, int32_t h) {
-  std::vector<uint32_t> out(static_cast<size_t>(w) * h);
+// Pixel (x, y) of out = per-byte average of a at (x + ax, y + ay) and b at (x + bx, y + by), the
+// coordinates wrapped; out is neither a nor b. The wrap is worked out once per row and then
+// stepped, as a division per pixel costs more than the averaging.
+void ShiftedAverage(const std::vector<uint32_t>& a, int32_t ax, int32_t ay, const std::vector<uint32_t>& b,
+                    int32_t bx, int32_t by, int32_t w, int32_t h, std::vector<uint32_t>& out) {
+  out.resize(static_cast<size_t>(w) * h);
+  const int32_t startA = Wrap(ax, w);
+  const int32_t startB = Wrap(bx, w);
   for (int32_t y = 0; y < h; ++y) {
-    const size_t rowA = static_cast<size_t>(Wrap(static_cast<int64_t>(y) + ay, h)) * w;
-    const size_t rowB = static_cast<size_t>(Wrap(static_cast<int64_t>(y) + by, h)) * w;
+    const uint32_t* rowA = a.data() + static_cast<size_t>(Wrap(static_cast<int64_t>(y) + ay, h)) * w;
+    const uint32_t* rowB = b.data() + static_cast<size_t>(Wrap(static_cast<int64_t>(y) + by, h)) * w;
+    uint32_t* row = out.data() + static_cast<size_t>(y) * w;
+    int32_t xa = startA;
+    int32_t xb = startB;
     for (int32_t x = 0; x < w; ++x) {
-      const uint32_t pa = a[rowA + Wrap(static_cast<int64_t>(x) + ax, w)];
-      const uint32_t pb = b[rowB + Wrap(static_cast<int64_t>(x) + bx, w)];
-      out[static_cast<size_t>(y) * w + x] = ((pa & 0xFEFEFEFFu) + (pb & 0xFEFEFEFFu)) >> 1;
+      row[x] = ((rowA[xa] & 0xFEFEFEFFu) + (rowB[xb] & 0xFEFEFEFFu)) >> 1;
+      if (++xa == w) xa = 0;
+      if (++xb == w) xb = 0;
     }
   }
-  return out;
 }
 
 void UploadImage(uint32_t texture, const std::vector<uint32_t>& image, int32_t w, int32_t h) {
@@ -64,9 +70,11 @@ void AnimateBumpImage(const SceneObject& object, int32_t time) {
   if (w <= 0 || h <= 0 || object.bumpImage.size() < static_cast<size_t>(w) * h) return;
   const double t = time;
   const std::vector<uint32_t>& hm = object.bumpImage;
-  const auto t1 = ShiftedAverage(hm, Round(t / 6), -Round(t / 5), hm, Round(t / 13.5), Round(t / 4), w, h);
-  const auto t2 = ShiftedAverage(hm, Round(t / 5), Round(t / 16.5), hm, -Round(t / 4.5), Round(t / 7.5), w, h);
-  std::vector<uint32_t> t3 = ShiftedAverage(t1, -Round(t / 7), Round(t / 8.5), t2, Round(t / 9.5), -Round(t / 5.5), w, h);
+  // Kept from frame to frame: the pictures are remade every frame at the same size.
+  static std::vector<uint32_t> t1, t2, t3;
+  ShiftedAverage(hm, Round(t / 6), -Round(t / 5), hm, Round(t / 13.5), Round(t / 4), w, h, t1);
+  ShiftedAverage(hm, Round(t / 5), Round(t / 16.5), hm, -Round(t / 4.5), Round(t / 7.5), w, h, t2);
+  ShiftedAverage(t1, -Round(t / 7), Round(t / 8.5), t2, Round(t / 9.5), -Round(t / 5.5), w, h, t3);
   UploadImage(object.bumpTexture, t3, w, h);
   if (displayConfig.glCapabilities.hasDot3) return;
   for (uint32_t& pixel : t3) pixel ^= 0x00FFFFFFu;  // byte order R, G, B, A in memory: alpha is the top byte

@@ -227,10 +227,12 @@ void RenderScene(Scene& scene, int32_t time, int32_t previousTime) {
   const int32_t steps = static_cast<int32_t>(std::clamp<int64_t>(elapsed, INT32_MIN, INT32_MAX));
   UpdateLights(scene, time, steps);
   glPopMatrix();
+  ResetShadowReceivers();
   const auto& terrains = sceneTables.terrainTable;
   if (scene.terrainIndex >= 0 && static_cast<size_t>(scene.terrainIndex) < terrains.size() &&
       scene.cameraIndex >= 0 && static_cast<size_t>(scene.cameraIndex) < scene.cameras.size()) {
     DrawTerrain(sceneTables.terrainTable[scene.terrainIndex], time, scene.cameras[scene.cameraIndex]);
+    MarkShadowReceiversUnbounded();
     RestoreColorBlend(saved);
   }
   SimulateSoftBodies(scene, time, previousTime);

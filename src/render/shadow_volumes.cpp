@@ -3,6 +3,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "scene/mesh_preparation.h"
 
 bool stencilMissingReported = false;
+ShadowReceivers shadowReceivers;
 
 const std::array<std::array<int, 3>, 12> kBoxTriangles = {{{4, 2, 0},
                                                            {4, 6, 2},
@@ -104,20 +106,44 @@ Edge SilhouetteEdge(const ShadowMesh& mesh, size_t r, size_t o) {
   return {mesh.Corner(r, k1), mesh.Corner(r, k2)};
 }
 
-Vec3 Extruded(Vec3 p, Vec3 light) {
+// How far one light's volume from one caster is pushed. Bounded, every point goes out along its
+// ray from the light to the plane dot(x - light, normal) = limit, which lies beyond every receiver
+// and the eye: an affine map keeps rays and planes, so the volume inside that half-space is the
+// same as an endless one's and every receiver gets the same count.
+struct VolumeReach {
+  bool bounded = false;
+  Vec3 normal;  // object space, not unit length
+  float limit = 0;
+};
+
+// The point p pushed away from light; false when a bounded reach does not fit this point (its
+// ray runs along or away from the plane, or the plane lies further than the fixed extrusion).
+bool Extruded(Vec3 p, Vec3 light, const VolumeReach& reach, Vec3& out) {
   Vec3 away = p - light;
-  Normalize(away);
-  return p + away * kShadowExtrusion;
+  if (!reach.bounded) {
+    Normalize(away);
+    out = p + away * kShadowExtrusion;
+    return true;
+  }
+  const float k = Dot(away, reach.normal);
+  if (!(k > 0)) return false;
+  const Vec3 push = away * (std::max(reach.limit / k, 1.0f) - 1);
+  if (!(Length(push) <= kShadowExtrusion)) return false;
+  out = p + push;
+  return true;
 }
 
 // The strip P, P', Q, Q' as two triangles of the same winding.
-void AppendQuad(Edge e, Vec3 light, std::vector<Vec3>& out) {
-  const Vec3 p2 = Extruded(e.p, light);
-  const Vec3 q2 = Extruded(e.q, light);
+bool AppendQuad(Edge e, Vec3 light, const VolumeReach& reach, std::vector<Vec3>& out) {
+  Vec3 p2;
+  Vec3 q2;
+  if (!Extruded(e.p, light, reach, p2) || !Extruded(e.q, light, reach, q2)) return false;
   out.insert(out.end(), {e.p, p2, e.q, e.q, p2, q2});
+  return true;
 }
 
-void AppendLightVolume(const ShadowMesh& mesh, Vec3 light, uint16_t bit, std::vector<Vec3>& out) {
+bool AppendReachedVolume(const ShadowMesh& mesh, Vec3 light, uint16_t bit, const VolumeReach& reach,
+                         std::vector<Vec3>& out) {
   const SceneObject& object = mesh.object;
   const size_t edges = std::min(object.edges.size(), static_cast<size_t>(std::max(object.edgeCount, 0)));
   for (size_t e = 0; e < edges; ++e) {
@@ -128,12 +154,54 @@ void AppendLightVolume(const ShadowMesh& mesh, Vec3 light, uint16_t bit, std::ve
       const int j = b - kBorderEdge;
       const int k = (j + 1) % 3;
       const bool lit = mesh.Lit(a, bit);
-      AppendQuad({mesh.Corner(a, lit ? j : k), mesh.Corner(a, lit ? k : j)}, light, out);
+      if (!AppendQuad({mesh.Corner(a, lit ? j : k), mesh.Corner(a, lit ? k : j)}, light, reach, out)) return false;
       continue;
     }
     if (!mesh.FaceUsable(b) || mesh.Lit(a, bit) == mesh.Lit(b, bit)) continue;
-    AppendQuad(mesh.Lit(a, bit) ? SilhouetteEdge(mesh, a, b) : SilhouetteEdge(mesh, b, a), light, out);
+    if (!AppendQuad(mesh.Lit(a, bit) ? SilhouetteEdge(mesh, a, b) : SilhouetteEdge(mesh, b, a), light, reach, out))
+      return false;
   }
+  return true;
+}
+
+// A bounded volume that does not fit is drawn again at the fixed length.
+void AppendLightVolume(const ShadowMesh& mesh, Vec3 light, uint16_t bit, const VolumeReach& reach,
+                       std::vector<Vec3>& out) {
+  const size_t start = out.size();
+  if (AppendReachedVolume(mesh, light, bit, reach, out)) return;
+  out.resize(start);
+  AppendReachedVolume(mesh, light, bit, VolumeReach{}, out);
+}
+
+Vec3 Transformed(const Matrix4& m, Vec3 p) {
+  return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+          m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
+}
+
+// The plane across the light's direction to the caster's box centre, beyond the receivers' box
+// (grown by a tenth of its size, for vertex work that moves a mesh a little past its box) and
+// the eye. eyeFromObject is the caster's modelview.
+VolumeReach ReachFor(const SceneObject& caster, const Matrix4& eyeFromObject, Vec3 light) {
+  const ShadowReceivers& r = shadowReceivers;
+  if (r.unbounded || !r.any) return {};
+  Vec3 centre{};
+  for (Vec3 c : caster.boxCorners) centre += c * 0.125f;
+  const Vec3 lightEye = Transformed(eyeFromObject, light);
+  const Vec3 n = Transformed(eyeFromObject, centre) - lightEye;
+  const Vec3 grow = (r.hi - r.lo) * 0.1f;
+  const Vec3 lo = r.lo - grow;
+  const Vec3 hi = r.hi + grow;
+  float limit = Dot(Vec3{} - lightEye, n);
+  for (int k = 0; k < 8; ++k) {
+    const Vec3 corner{(k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z};
+    limit = std::max(limit, Dot(corner - lightEye, n));
+  }
+  if (!(limit > 0) || !std::isfinite(limit)) return {};
+  // dot(M (x - light), n) = dot(x - light, A^T n), A the linear part of M.
+  const Matrix4& m = eyeFromObject;
+  const Vec3 normal{m[0] * n.x + m[1] * n.y + m[2] * n.z, m[4] * n.x + m[5] * n.y + m[6] * n.z,
+                    m[8] * n.x + m[9] * n.y + m[10] * n.z};
+  return {true, normal, limit};
 }
 
 void FullScreenQuad() {
@@ -156,29 +224,59 @@ void FullScreenQuad() {
   glPopMatrix();
 }
 
+// The volumes of one caster, built once for both counting passes, for light (or every light
+// when light is -1); the buffer is kept from frame to frame.
+const std::vector<Vec3>& CasterVolume(const Scene& scene, int32_t index, int32_t time, int32_t light) {
+  static std::vector<Vec3> triangles;
+  triangles.clear();
+  const SceneObject& object = scene.objects[index];
+  if (object.dummy || !object.visible) return triangles;
+  ObjectLights lights{};
+  ComputeObjectSpaceLights(scene, index, time, {}, lights);
+  Matrix4 eyeFromObject{};
+  glGetFloatv(GL_MODELVIEW_MATRIX, eyeFromObject.data());
+  const ShadowMesh mesh(object);
+  const int32_t first = light < 0 ? 0 : light;
+  const int32_t last = light < 0 ? LightCount(scene) - 1 : std::min(light, LightCount(scene) - 1);
+  for (int32_t l = first; l <= last; ++l)
+    if (object.lightFlags[l] == 1)
+      AppendLightVolume(mesh, lights[l], LightBit(l), ReachFor(object, eyeFromObject, lights[l]), triangles);
+  return triangles;
+}
+
 // Front faces of the volumes add one, back faces take one away. Inside a mask (base 1) only
 // masked pixels count, so the pixels outside it stay 0; and no count drops below the base, so
 // an eye that grazes a volume cannot punch a hole into the mask (below 0 the count clamps anyway).
 void CountVolumes(Scene& scene, int32_t time, int32_t light, GLint base) {
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-  ObjectLights lights{};
+  // Only positions: the other arrays the engine keeps enabled would be read past this one's end.
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisableClientState(GL_COLOR_ARRAY);
+  glEnableClientState(GL_VERTEX_ARRAY);
   for (size_t i = 0; i < scene.objects.size(); ++i) {
     const SceneObject& object = scene.objects[i];
     if (!object.castsShadow || !object.visible || object.dummy) continue;
     const int32_t index = static_cast<int32_t>(i);
-    ComputeObjectSpaceLights(scene, index, time, {}, lights);
     glPushMatrix();
     ApplyObjectTransform(scene, index, time, true, false);
-    glStencilFunc(base == 0 ? GL_ALWAYS : GL_NOTEQUAL, base == 0 ? 1 : 0, ~0u);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-    DrawShadowVolume(scene, index, lights, light);
-    glFrontFace(GL_CW);
-    glStencilFunc(GL_LESS, base, ~0u);  // passes where base < stencil
-    glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
-    DrawShadowVolume(scene, index, lights, light);
-    glFrontFace(GL_CCW);
+    const std::vector<Vec3>& triangles = CasterVolume(scene, index, time, light);
+    if (!triangles.empty()) {
+      const GLsizei count = static_cast<GLsizei>(triangles.size());
+      glVertexPointer(3, GL_FLOAT, 0, triangles.data());
+      glStencilFunc(base == 0 ? GL_ALWAYS : GL_NOTEQUAL, base == 0 ? 1 : 0, ~0u);
+      glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+      glDrawArrays(GL_TRIANGLES, 0, count);
+      glFrontFace(GL_CW);
+      glStencilFunc(GL_LESS, base, ~0u);  // passes where base < stencil
+      glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+      glDrawArrays(GL_TRIANGLES, 0, count);
+      glFrontFace(GL_CCW);
+    }
     glPopMatrix();
   }
+  glPopClientAttrib();
 }
 
 // Black at shadowStrength over every pixel counted above the base.
@@ -301,7 +399,7 @@ void AppendShadowVolume(const Scene& scene, int32_t objectIndex, const ObjectLig
   const int32_t first = light < 0 ? 0 : light;
   const int32_t last = light < 0 ? LightCount(scene) - 1 : std::min(light, LightCount(scene) - 1);
   for (int32_t l = first; l <= last; ++l)
-    if (object.lightFlags[l] == 1) AppendLightVolume(mesh, lights[l], LightBit(l), out);
+    if (object.lightFlags[l] == 1) AppendLightVolume(mesh, lights[l], LightBit(l), VolumeReach{}, out);
 }
 
 void DrawShadowVolume(const Scene& scene, int32_t objectIndex, const ObjectLights& lights, int32_t light) {
@@ -317,6 +415,25 @@ void DrawShadowVolume(const Scene& scene, int32_t objectIndex, const ObjectLight
   glVertexPointer(3, GL_FLOAT, 0, triangles.data());
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(triangles.size()));
   glPopClientAttrib();
+}
+
+void ResetShadowReceivers() { shadowReceivers = {Vec3{}, Vec3{}, false, false}; }
+
+void AddShadowReceiver(const WindowProjection& view, const std::array<Vec3, 8>& corners) {
+  ShadowReceivers& r = shadowReceivers;
+  const GLdouble* m = view.modelview;
+  for (Vec3 c : corners) {
+    const Vec3 e{static_cast<float>(m[0] * c.x + m[4] * c.y + m[8] * c.z + m[12]),
+                 static_cast<float>(m[1] * c.x + m[5] * c.y + m[9] * c.z + m[13]),
+                 static_cast<float>(m[2] * c.x + m[6] * c.y + m[10] * c.z + m[14])};
+    if (!std::isfinite(e.x) || !std::isfinite(e.y) || !std::isfinite(e.z)) {
+      r.unbounded = true;
+      continue;
+    }
+    r.lo = r.any ? Vec3{std::min(r.lo.x, e.x), std::min(r.lo.y, e.y), std::min(r.lo.z, e.z)} : e;
+    r.hi = r.any ? Vec3{std::max(r.hi.x, e.x), std::max(r.hi.y, e.y), std::max(r.hi.z, e.z)} : e;
+    r.any = true;
+  }
 }
 
 void DrawShadowPass(Scene& scene, int32_t time) {
@@ -337,4 +454,5 @@ void DrawShadowPass(Scene& scene, int32_t time) {
     DarkenCounted(scene, base);
   }
   glPopAttrib();
+  MarkShadowReceiversUnbounded();
 }

@@ -52,6 +52,26 @@ TEST_F(HostileValues, BumpImagesOfAnySizeStayInsideImageAndTexture) {
   EXPECT_EQ(texels[4], object.bumpImage[4]);
   EXPECT_EQ(texels[8 + 4], object.bumpImage[5 + 4]);
   EXPECT_EQ(texels[5], 0u);  // beyond the image's width: untouched
+  // Later, every shift is non-zero and most wrap around the image's edges.
+  const int32_t time = 29;
+  auto shift = [](double divisor) { return static_cast<int>(std::nearbyint(time / divisor)); };
+  auto at = [&](const std::vector<uint32_t>& image, int x, int y) {
+    return image[static_cast<size_t>(((y % 3) + 3) % 3) * 5 + ((x % 5) + 5) % 5];
+  };
+  auto average = [](uint32_t p, uint32_t q) { return ((p & 0xFEFEFEFFu) + (q & 0xFEFEFEFFu)) >> 1; };
+  std::vector<uint32_t> t1(15), t2(15);
+  const std::vector<uint32_t>& hm = object.bumpImage;
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) {
+      t1[y * 5 + x] = average(at(hm, x + shift(6), y - shift(5)), at(hm, x + shift(13.5), y + shift(4)));
+      t2[y * 5 + x] = average(at(hm, x + shift(5), y + shift(16.5)), at(hm, x - shift(4.5), y + shift(7.5)));
+    }
+  AnimateBumpImage(object, time);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 5; ++x)
+      EXPECT_EQ(texels[y * 8 + x], average(at(t1, x - shift(7), y + shift(8.5)), at(t2, x + shift(9.5), y - shift(5.5))))
+          << x << ", " << y;
   for (int32_t time : {-7, 1000001, INT32_MIN, INT32_MAX}) AnimateBumpImage(object, time);
   object.bumpImage.resize(7);  // fewer pixels than the size claims: nothing is read
   AnimateBumpImage(object, 3);
