@@ -4,39 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "base/display_config.h"
-#include "data/resource.h"
-#include "platform/message_box.h"
+#include "definition_folder.h"
 #include "procedural_meshes.h"
 #include "scene/scene_definitions.h"
 #include "scene/scene_tables.h"
-#include "support/fixtures.h"
 #include "textures/materials.h"
 
 namespace {
 
-class SceneDefinitions : public testing::Test {
+class SceneDefinitions : public DefinitionFolder {
  protected:
+  SceneDefinitions() : DefinitionFolder("scene-definitions") {}
   void SetUp() override {
-    SetMessageBatchMode(true);
-    dir_ = ScratchDir("scene-definitions");
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-    std::filesystem::create_directories(dir_ / "obj");
-    AllocateLoadBuffer();
-    ClearMaterials();
-    sceneTables = {};
-    AddMaterial("STONE", false, 11);
-    AddMaterial("GLASS", true, 12);
-    AddMaterial("SPARK", false, 13);
+    DefinitionFolder::SetUp();
     AddMaterial("FLARE", false, 14);
     AddMaterial("FLARE", false, 15);
-  }
-  void TearDown() override {
-    ReleaseLoadBuffer();
-    std::filesystem::current_path(previous_);
   }
 
   void WriteScene(const std::string& name, const std::vector<std::string>& meshes,
@@ -51,14 +35,6 @@ class SceneDefinitions : public testing::Test {
     ASSERT_TRUE(Write3dsFile(scene, (dir_ / "obj" / name).string()));
   }
 
-  // Definition files end their lines with CR LF.
-  void Load(const std::string& text) {
-    std::string crlf;
-    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    std::ofstream(dir_ / "script.ini", std::ios::binary) << crlf;
-    LoadSceneDefinitions("SCRIPT.INI");
-  }
-
   static const SceneObject& Object(const Scene& scene, const std::string& name) {
     for (const SceneObject& object : scene.objects) {
       if (object.name == name) return object;
@@ -67,9 +43,6 @@ class SceneDefinitions : public testing::Test {
     ADD_FAILURE() << "no object " << name;
     return none;
   }
-
-  std::filesystem::path dir_;
-  std::filesystem::path previous_;
 };
 
 }  // namespace

@@ -5,52 +5,25 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
-#include "data/resource.h"
-#include "platform/message_box.h"
+#include "definition_folder.h"
 #include "procedural_meshes.h"
 #include "scene/scene_definitions.h"
 #include "scene/scene_tables.h"
 #include "scene/terrain_definitions.h"
-#include "support/fixtures.h"
 #include "textures/materials.h"
 #include "textures/texture_generator.h"
 
 namespace {
 
-class TerrainDefinitions : public testing::Test {
+class TerrainDefinitions : public DefinitionFolder {
  protected:
-  void SetUp() override {
-    SetMessageBatchMode(true);
-    dir_ = ScratchDir("terrain-definitions");
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-    std::filesystem::create_directories(dir_ / "obj");
-    AllocateLoadBuffer();
-    ClearMaterials();
-    sceneTables = {};
-    AddMaterial("STONE", false, 11);
-    AddMaterial("GLASS", true, 12);
-    AddMaterial("SPARK", false, 13);
-  }
-  void TearDown() override {
-    ReleaseLoadBuffer();
-    std::filesystem::current_path(previous_);
-  }
+  TerrainDefinitions() : DefinitionFolder("terrain-definitions") {}
 
   void WriteScene(const std::string& name, const std::vector<std::string>& meshes) {
     WriterScene scene;
     for (const std::string& mesh : meshes) scene.meshes.push_back(MakeBox(mesh, {1, 1, 1}));
     ASSERT_TRUE(Write3dsFile(scene, (dir_ / "obj" / name).string()));
-  }
-
-  // Definition files end their lines with CR LF.
-  void Load(const std::string& text) {
-    std::string crlf;
-    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    std::ofstream(dir_ / "script.ini", std::ios::binary) << crlf;
-    LoadSceneDefinitions("SCRIPT.INI");
   }
 
   static const Terrain& OnlyTerrain() { return sceneTables.terrainTable.at(0); }
@@ -66,9 +39,6 @@ class TerrainDefinitions : public testing::Test {
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     return rgba.empty() ? -1 : rgba[3];
   }
-
-  std::filesystem::path dir_;
-  std::filesystem::path previous_;
 };
 
 }  // namespace
