@@ -145,9 +145,11 @@ TEST_F(TerrainMesh, DetailLevelFourRefinesThreeTimesAsFarAsLevelZero) {
 TEST_F(TerrainMesh, RoughRegionsRefineFartherThanFlatOnes) {
   Terrain& flat = MakeTerrain(128, 1, 0);
   BuildTerrainMesh(flat, Mesh(flat), {0, 0, 40}, WholeView());
+  // Read before the next terrain is added: that may move the table and with it `flat`.
+  const int32_t flatFaces = Mesh(flat).faceCount;
   Terrain& rough = MakeTerrain(128, 1, 255);
   BuildTerrainMesh(rough, Mesh(rough), {0, 0, 40}, WholeView());
-  EXPECT_GT(Mesh(rough).faceCount, 2 * Mesh(flat).faceCount);
+  EXPECT_GT(Mesh(rough).faceCount, 2 * flatFaces);
 }
 
 TEST_F(TerrainMesh, NeighboursOfDifferentSizeShareTheirVertices) {
