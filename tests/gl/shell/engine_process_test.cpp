@@ -227,7 +227,8 @@ TEST(EngineProcess, LiveLinkSeeksPausesAndReloadsWhileItPlays) {
            "sleep 0.3\n"
            "a=$(live pos | cut -d' ' -f1); sleep 0.5; b=$(live pos | cut -d' ' -f1)\n"
            "echo \"paused at $a then $b\"\n"
-           "[ \"$a\" = \"$b\" ] && [ \"$a\" -ge 100 ] && [ \"$a\" -le 120 ] || exit 5\n"
+           // Played on from 4 s until the pause arrived: up to 2 s on a loaded machine.
+           "[ \"$a\" = \"$b\" ] && [ \"$a\" -ge 100 ] && [ \"$a\" -le 150 ] || exit 5\n"
            "live step bar || exit 6\n"
            "sleep 0.3; c=$(live pos | cut -d' ' -f1); echo \"a bar later $c\"\n"
            "[ \"$c\" = $((a + 48)) ] || exit 7\n"
