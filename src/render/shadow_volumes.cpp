@@ -9,6 +9,7 @@
 
 #include "base/display_config.h"
 #include "scene/mesh_preparation.h"
+#include "textures/unit_view.h"
 
 bool stencilMissingReported = false;
 ShadowReceivers shadowReceivers;
@@ -204,26 +205,6 @@ VolumeReach ReachFor(const SceneObject& caster, const Matrix4& eyeFromObject, Ve
   return {true, normal, limit};
 }
 
-void FullScreenQuad() {
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  gluOrtho2D(0, 1, 0, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  glBegin(GL_TRIANGLE_STRIP);
-  glVertex3f(0, 1, 0);
-  glVertex3f(0, 0, 0);
-  glVertex3f(1, 1, 0);
-  glVertex3f(1, 0, 0);
-  glEnd();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
-}
-
 // The volumes of one caster, built once for both counting passes, for light (or every light
 // when light is -1); the buffer is kept from frame to frame.
 const std::vector<Vec3>& CasterVolume(const Scene& scene, int32_t index, int32_t time, int32_t light) {
@@ -298,7 +279,7 @@ void DarkenCounted(const Scene& scene, GLint base) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_GREATER);
   glDepthRange(1, 1);
-  FullScreenQuad();
+  DrawUnitQuad();
   glDepthRange(depthRange[0], depthRange[1]);
   glDepthFunc(depthFunc);
   if (!depthTest) glDisable(GL_DEPTH_TEST);
@@ -316,7 +297,7 @@ void ResetCounts(GLint base) {
   glStencilFunc(GL_LEQUAL, base, ~0u);
   glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
   glDisable(GL_DEPTH_TEST);
-  FullScreenQuad();
+  DrawUnitQuad();
   glEnable(GL_DEPTH_TEST);
 }
 

@@ -120,15 +120,7 @@ void GlFullScreenPoly(const CommandContext& context) {
   glDepthMask(GL_FALSE);
   glDisable(GL_DEPTH_TEST);
   glColor4f(r, g, b, a);
-  PushUnitView();
-  glBegin(GL_TRIANGLE_STRIP);
-  glVertex3f(0, 1, 0);
-  glVertex3f(0, 0, 0);
-  glVertex3f(1, 1, 0);
-  glVertex3f(1, 0, 0);
-  glEnd();
-  PopUnitView();
-  glMatrixMode(GL_MODELVIEW);
+  DrawUnitQuad();
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_TEXTURE_2D);
   glDepthMask(GL_TRUE);

@@ -19,3 +19,15 @@ void PopUnitView() {
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
 }
+
+void DrawUnitQuad() {
+  PushUnitView();
+  glBegin(GL_TRIANGLE_STRIP);
+  glVertex3f(0, 1, 0);
+  glVertex3f(0, 0, 0);
+  glVertex3f(1, 1, 0);
+  glVertex3f(1, 0, 0);
+  glEnd();
+  PopUnitView();
+  glMatrixMode(GL_MODELVIEW);
+}

@@ -5,3 +5,6 @@
 void PushUnitView();
 // Pops both matrices; the projection matrix is selected afterwards.
 void PopUnitView();
+// Draws the whole window as one quad (a strip) in the unit view; both matrices are as they were,
+// and the modelview matrix is selected afterwards.
+void DrawUnitQuad();
