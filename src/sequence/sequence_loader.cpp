@@ -31,61 +31,113 @@ std::string ReadLine(ByteReader& reader) {
 
 int32_t SecondsToFrames(double seconds) { return RoundHalfEven(seconds * 60); }
 
-void ReadKeys(ByteReader& reader, EffectParam& param, int32_t layerLength) {
-  const int keyCount = reader.U8();
-  if (keyCount == 0) return;
-  InitTrack(param.track, keyCount);
-  for (int k = 0; k < keyCount; ++k) {
-    const double fraction = reader.F64();
+// The engine's reading of each field in the file's order: times become frames, numbers single
+// floats, texts upper case; the skipped fields are read past.
+struct LoaderIo {
+  ByteReader& reader;
+  Sequence& target;
+  SequenceLayer* layer = nullptr;
+  SequenceEffect* effect = nullptr;
+  EffectParam* param = nullptr;
+  int32_t markCount = 0, layerCount = 0;
+  int keyCount = 0;
+
+  void Line(SqpField field) {
+    std::string text = ReadLine(reader);
+    switch (field) {
+      case SqpField::kName: target.name = std::move(text); break;
+      case SqpField::kCommand: effect->command = std::move(text); break;
+      case SqpField::kSubCommand: effect->subCommand = std::move(text); break;
+      case SqpField::kParamName: param->name = std::move(text); break;
+      case SqpField::kParamText: param->text = std::move(text); break;
+      default: break;
+    }
+  }
+  void Byte(SqpField field) {
+    const int value = reader.U8();
+    switch (field) {
+      case SqpField::kLayerDepth: layer->depth = value; break;
+      case SqpField::kLayerEnabled: layer->enabled = value != 0; break;
+      case SqpField::kEffectCount: layer->effectCount = value; break;
+      case SqpField::kParamCount: effect->paramCount = value; break;
+      case SqpField::kParamMode: param->mode = value; break;
+      case SqpField::kKeyCount: keyCount = value; break;
+      default: break;
+    }
+  }
+  void Int(SqpField field) {
+    const int32_t value = reader.I32();
+    if (field == SqpField::kMarkCount) markCount = value;
+    if (field == SqpField::kLayerCount) layerCount = value;
+  }
+  void Double(SqpField field) {
     const double value = reader.F64();
-    AddKey(param.track, RoundHalfEven((static_cast<double>(layerLength) + 1) * fraction), 0.5f,
-           static_cast<float>(value), 0, 0);
-    // A key at the layer's end closes the list.
-    if (fraction > kKeyListEndFraction) break;
+    switch (field) {
+      case SqpField::kStart: target.startFrame = SecondsToFrames(value); break;
+      case SqpField::kEnd: target.endFrame = SecondsToFrames(value); break;
+      case SqpField::kLayerStart: layer->startFrame = SecondsToFrames(value); break;
+      case SqpField::kLayerOffset: layer->timeOffset = SecondsToFrames(value); break;
+      case SqpField::kLayerLength: layer->length = SecondsToFrames(value); break;
+      case SqpField::kLayerScale: layer->timeScale = static_cast<float>(value); break;
+      case SqpField::kParamValue: param->value = static_cast<float>(value); break;
+      case SqpField::kParamFrequency: param->frequency = static_cast<float>(value); break;
+      case SqpField::kParamAmplitude: param->amplitude = static_cast<float>(value); break;
+      case SqpField::kParamOffset: param->offset = static_cast<float>(value); break;
+      case SqpField::kParamPhase: param->phase = static_cast<float>(value * kPi / 180); break;
+      case SqpField::kParamMin: param->minValue = static_cast<float>(value); break;
+      case SqpField::kParamMax: param->maxValue = static_cast<float>(value); break;
+      default: break;
+    }
   }
-  ComputeTangents(param.track);
-}
 
-EffectParam ReadParam(ByteReader& reader, int32_t layerLength) {
-  EffectParam param;
-  param.name = ReadLine(reader);
-  param.mode = reader.U8();
-  param.value = static_cast<float>(reader.F64());
-  param.frequency = static_cast<float>(reader.F64());
-  param.amplitude = static_cast<float>(reader.F64());
-  param.offset = static_cast<float>(reader.F64());
-  param.phase = static_cast<float>(reader.F64() * kPi / 180);
-  ReadKeys(reader, param, layerLength);
-  param.minValue = static_cast<float>(reader.F64());
-  param.maxValue = static_cast<float>(reader.F64());
-  param.text = ReadLine(reader);
-  return param;
-}
-
-SequenceLayer ReadLayer(ByteReader& reader) {
-  SequenceLayer layer;
-  ReadLine(reader);  // layer name
-  reader.U32();
-  layer.startFrame = SecondsToFrames(reader.F64());
-  layer.timeOffset = SecondsToFrames(reader.F64());
-  layer.length = SecondsToFrames(reader.F64());
-  layer.depth = reader.U8();
-  reader.U8();
-  reader.U8();
-  layer.timeScale = static_cast<float>(reader.F64());
-  layer.enabled = reader.U8() != 0;
-  layer.effectCount = reader.U8();
-  layer.effects.resize(layer.effectCount);
-  for (SequenceEffect& effect : layer.effects) {
-    effect.command = ReadLine(reader);
-    effect.subCommand = ReadLine(reader);
-    effect.paramCount = reader.U8();
-    effect.params.reserve(effect.paramCount);
-    for (int32_t p = 0; p < effect.paramCount && !reader.exhausted; ++p)
-      effect.params.push_back(ReadParam(reader, layer.length));
+  void Marks() {
+    // Counts are only trusted as far as the data reaches: each mark takes 8 bytes.
+    for (int32_t m = 0; m < markCount && reader.Has(8); ++m)
+      target.marks.push_back(static_cast<int16_t>(SecondsToFrames(reader.F64())));
+    if (markCount > 0 && target.marks.size() < static_cast<size_t>(markCount))
+      reader.exhausted = true;
+    target.markCount = static_cast<int32_t>(target.marks.size());
   }
-  return layer;
-}
+  void Layers() {
+    for (int32_t l = 0; l < layerCount && !reader.exhausted; ++l) {
+      SequenceLayer read;
+      layer = &read;
+      VisitSqpLayer(*this);
+      if (reader.exhausted) break;  // a layer cut by the end of the data is dropped
+      target.layers.push_back(std::move(read));
+    }
+    layer = nullptr;
+    target.layerCount = static_cast<int32_t>(target.layers.size());
+  }
+  void Effects() {
+    layer->effects.resize(static_cast<size_t>(layer->effectCount));
+    for (SequenceEffect& each : layer->effects) {
+      effect = &each;
+      VisitSqpEffect(*this);
+    }
+  }
+  void Params() {
+    effect->params.reserve(static_cast<size_t>(effect->paramCount));
+    for (int32_t p = 0; p < effect->paramCount && !reader.exhausted; ++p) {
+      param = &effect->params.emplace_back();
+      VisitSqpParam(*this);
+    }
+  }
+  // The layer's length has been read: key times are frames of it.
+  void Keys() {
+    if (keyCount == 0) return;
+    InitTrack(param->track, keyCount);
+    for (int k = 0; k < keyCount; ++k) {
+      const double fraction = reader.F64();
+      const double value = reader.F64();
+      AddKey(param->track, RoundHalfEven((static_cast<double>(layer->length) + 1) * fraction), 0.5f,
+             static_cast<float>(value), 0, 0);
+      // A key at the layer's end closes the list.
+      if (fraction > kKeyListEndFraction) break;
+    }
+    ComputeTangents(param->track);
+  }
+};
 
 }  // namespace
 
@@ -97,28 +149,9 @@ bool ParseSequence(Sequence& target, const void* address, int32_t length, const 
     return false;
   }
   ByteReader reader(address, static_cast<size_t>(length));
-  ReadLine(reader);
-  ReadLine(reader);
-  target.startFrame = SecondsToFrames(reader.F64());
-  ReadLine(reader);
-  reader.F64();
-  target.endFrame = SecondsToFrames(reader.F64());
-  reader.F64();
-  target.name = ReadLine(reader);
-  const int32_t markCount = reader.I32();
-  // Counts are only trusted as far as the data reaches: each mark takes 8 bytes.
-  for (int32_t m = 0; m < markCount && reader.Has(8); ++m)
-    target.marks.push_back(static_cast<int16_t>(SecondsToFrames(reader.F64())));
-  if (markCount > 0 && target.marks.size() < static_cast<size_t>(markCount)) reader.exhausted = true;
-  target.markCount = static_cast<int32_t>(target.marks.size());
-  reader.I32();
-  const int32_t layerCount = reader.I32();
-  for (int32_t l = 0; l < layerCount && !reader.exhausted; ++l) {
-    SequenceLayer layer = ReadLayer(reader);
-    if (reader.exhausted) break;  // a layer cut by the end of the data is dropped
-    target.layers.push_back(std::move(layer));
-  }
-  target.layerCount = static_cast<int32_t>(target.layers.size());
+  LoaderIo io{reader, target};
+  VisitSqpTimeline(io);
+  const int32_t layerCount = io.layerCount;
   if (reader.exhausted) {
     std::fprintf(stderr, "%s: the timeline data ends early; %d of %d layers loaded\n",
                  source.c_str(), target.layerCount, layerCount > 0 ? layerCount : 0);

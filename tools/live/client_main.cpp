@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -27,9 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The production's tempo: 125 BPM, a beat 0.48 s (12 units of 40 ms), a bar four beats.
-constexpr int32_t kBeatUnits = 12;
-constexpr int32_t kBarUnits = 4 * kBeatUnits;
 // How often watch and the interactive mode look for saved timeline files.
 constexpr int kWatchIntervalMs = 50;
 
@@ -116,35 +114,17 @@ std::vector<fs::path> TimelineFiles(const fs::path& folder) {
   return files;
 }
 
-// Compiles the files as one text; a failure is printed with its file and line.
-bool CompileFiles(const std::vector<fs::path>& files, std::vector<uint8_t>& bytes) {
-  std::string text;
-  std::vector<std::pair<int, fs::path>> starts;  // first line of each file in text
-  int lines = 0;
-  for (const fs::path& file : files) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "%s: cannot read\n", file.string().c_str());
-      return false;
-    }
-    std::stringstream content;
-    content << in.rdbuf();
-    std::string part = content.str();
-    if (!part.empty() && part.back() != '\n') part += '\n';
-    starts.emplace_back(lines + 1, file);
-    lines += static_cast<int>(std::count(part.begin(), part.end(), '\n'));
-    text += part;
+// Compiles the folder's files as one timeline; a failure is printed with its file and line.
+bool CompileFolder(const fs::path& folder, CompiledTimeline& compiled) {
+  const std::vector<fs::path> files = TimelineFiles(folder);
+  if (files.empty()) {
+    std::fprintf(stderr, "%s: no timeline .txt files\n", folder.string().c_str());
+    return false;
   }
-  TimelineError error;
-  if (CompileTimeline(text, bytes, error)) return true;
-  fs::path file = files.empty() ? fs::path("timeline") : files.front();
-  int line = error.line;
-  for (const auto& [first, path] : starts)
-    if (error.line >= first) {
-      file = path;
-      line = error.line - first + 1;
-    }
-  std::fprintf(stderr, "%s:%d: %s\n", file.string().c_str(), line, error.message.c_str());
+  const std::vector<std::string> paths(files.begin(), files.end());
+  std::string failure;
+  if (CompileTimelineFiles(paths, compiled, failure)) return true;
+  std::fprintf(stderr, "%s\n", failure.c_str());
   return false;
 }
 
@@ -159,16 +139,14 @@ bool Push(Link& link, const std::vector<uint8_t>& bytes) {
   return true;
 }
 
-bool PushFolder(Link& link, const fs::path& folder) {
-  std::vector<uint8_t> bytes;
-  const std::vector<fs::path> files = TimelineFiles(folder);
-  if (files.empty()) {
-    std::fprintf(stderr, "%s: no timeline .txt files\n", folder.string().c_str());
-    return false;
-  }
-  if (!CompileFiles(files, bytes)) return false;
-  if (!Push(link, bytes)) return false;
-  std::printf("pushed %zu bytes from %zu files\n", bytes.size(), files.size());
+// Compiles and pushes the folder; tempo follows the timeline's tempo line when it compiles.
+bool PushFolder(Link& link, const fs::path& folder, std::optional<Tempo>* tempo = nullptr) {
+  CompiledTimeline compiled;
+  if (!CompileFolder(folder, compiled)) return false;
+  if (tempo != nullptr) *tempo = compiled.timeline.tempo;
+  if (!Push(link, compiled.bytes)) return false;
+  std::printf("pushed %zu bytes from %zu files\n", compiled.bytes.size(),
+              TimelineFiles(folder).size());
   return true;
 }
 
@@ -179,12 +157,30 @@ std::map<fs::path, fs::file_time_type> Stamps(const fs::path& folder) {
   return stamps;
 }
 
-std::string Clock(int32_t units) {
-  char text[64];
+std::string Clock(int32_t units, const std::optional<Tempo>& tempo) {
+  char text[80];
   const double seconds = units * kLiveUnitMs / 1000.0;
-  std::snprintf(text, sizeof text, "%6.2f s  bar %d beat %d", seconds, units / kBarUnits + 1,
-                units % kBarUnits / kBeatUnits + 1);
+  if (!tempo) {
+    std::snprintf(text, sizeof text, "%6.2f s", seconds);
+    return text;
+  }
+  // A position on the grid shows the beat it stands for, though units of 40 ms fall beside it.
+  const BarBeat at = BarBeatAt(seconds, *tempo, kLiveUnitMs / 2000.0);
+  std::snprintf(text, sizeof text, "%6.2f s  bar %lld beat %lld", seconds,
+                static_cast<long long>(at.bar), static_cast<long long>(at.beat));
   return text;
+}
+
+// The position one frame, beat or bar (unit) away, back when steps is negative; beats and bars
+// land on the grid of the timeline's tempo line, without which they have no meaning.
+std::optional<int64_t> Step(int32_t position, const std::optional<Tempo>& tempo, char unit,
+                            int steps) {
+  if (unit == 'f') return int64_t{position} + steps;
+  if (!tempo) {
+    std::fprintf(stderr, "glzeph-live: the timeline has no tempo line: beat and bar steps need one\n");
+    return std::nullopt;
+  }
+  return StepOnGrid(position, kLiveUnitMs, *tempo, unit == 'b' ? 1 : tempo->beatsPerBar, steps);
 }
 
 // Keys: space pause/play, , . frame, [ ] beat, { } bar (back/forward), 0 start, q quit.
@@ -198,6 +194,8 @@ int Interactive(Link& link, const fs::path& folder) {
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   std::fprintf(stderr, "space pause/play  , . frame  [ ] beat  { } bar  0 start  q quit\n");
   auto stamps = Stamps(folder);
+  std::optional<Tempo> tempo;
+  if (CompiledTimeline compiled; CompileFolder(folder, compiled)) tempo = compiled.timeline.tempo;
   int code = 0;
   for (bool running = true; running;) {
     if (!Receive(link, kWatchIntervalMs)) {
@@ -207,20 +205,25 @@ int Interactive(Link& link, const fs::path& folder) {
     }
     char key = 0;
     while (read(STDIN_FILENO, &key, 1) == 1) {
-      const std::map<char, int32_t> steps = {{',', -1}, {'.', 1}, {'[', -kBeatUnits}, {']', kBeatUnits},
-                                             {'{', -kBarUnits}, {'}', kBarUnits}};
+      // Each stepping key: its unit (frame, beat, bar) and direction.
+      const std::map<char, std::pair<char, int>> steps = {{',', {'f', -1}}, {'.', {'f', 1}},
+                                                          {'[', {'b', -1}}, {']', {'b', 1}},
+                                                          {'{', {'B', -1}}, {'}', {'B', 1}}};
       if (key == 'q') running = false;
       else if (key == ' ') SendText(link, link.paused ? "PLAY\n" : "PAUSE\n");
       else if (key == '0') Seek(link, 0);
-      else if (steps.count(key) != 0) Seek(link, int64_t{link.position} + steps.at(key));
+      else if (steps.count(key) != 0) {
+        const auto [unit, direction] = steps.at(key);
+        if (const auto to = Step(link.position, tempo, unit, direction)) Seek(link, *to);
+      }
     }
     const auto now = Stamps(folder);
     if (now != stamps) {
       stamps = now;
       std::fprintf(stderr, "\r\033[K");
-      PushFolder(link, folder);
+      PushFolder(link, folder, &tempo);
     }
-    std::fprintf(stderr, "\r\033[K%s  %s", Clock(link.position).c_str(), link.paused ? "paused" : "playing");
+    std::fprintf(stderr, "\r\033[K%s  %s", Clock(link.position, tempo).c_str(), link.paused ? "paused" : "playing");
   }
   std::fprintf(stderr, "\n");
   tcsetattr(STDIN_FILENO, TCSANOW, &saved);
@@ -260,20 +263,6 @@ int Usage() {
   return 2;
 }
 
-// Marks from the compiled timeline's text ("mark SECONDS" lines), in order.
-std::vector<double> Marks(const fs::path& folder) {
-  std::vector<double> marks;
-  for (const fs::path& file : TimelineFiles(folder)) {
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-      double seconds = 0;
-      if (std::sscanf(line.c_str(), " mark %lf", &seconds) == 1) marks.push_back(seconds);
-    }
-  }
-  return marks;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -295,10 +284,18 @@ int main(int argc, char** argv) {
   if (args.empty()) return Interactive(link, folder);
   const std::string& command = args[0];
   bool ok = true;
+  // The marks and the tempo come from the timeline as it compiles now.
+  CompiledTimeline compiled;
+  const bool needsTimeline = (command == "seek" && args.size() == 3) ||
+                             (command == "step" && args.size() >= 2 && args[1] != "frame") ||
+                             (command == "pos" && !TimelineFiles(folder).empty());
+  const bool compiledNow = needsTimeline && CompileFolder(folder, compiled);
+  const std::optional<Tempo> tempo = compiledNow ? compiled.timeline.tempo : std::nullopt;
   if (command == "pos" && args.size() == 1) {
-    std::printf("%d  %s  %s\n", link.position, Clock(link.position).c_str(), link.paused ? "paused" : "playing");
+    std::printf("%d  %s  %s\n", link.position, Clock(link.position, tempo).c_str(), link.paused ? "paused" : "playing");
   } else if (command == "seek" && args.size() == 3 && args[1] == "mark") {
-    const std::vector<double> marks = Marks(folder);
+    if (!compiledNow) return 1;
+    const std::vector<double>& marks = compiled.timeline.marks;
     const int index = std::atoi(args[2].c_str());
     if (index < 1 || index > static_cast<int>(marks.size())) {
       std::fprintf(stderr, "glzeph-live: the timeline has %zu marks\n", marks.size());
@@ -315,9 +312,11 @@ int main(int argc, char** argv) {
   } else if (command == "play" && args.size() == 1) {
     ok = SendText(link, "PLAY\n");
   } else if (command == "step" && (args.size() == 2 || (args.size() == 3 && args[2] == "-"))) {
-    const std::map<std::string, int32_t> units = {{"frame", 1}, {"beat", kBeatUnits}, {"bar", kBarUnits}};
+    const std::map<std::string, char> units = {{"frame", 'f'}, {"beat", 'b'}, {"bar", 'B'}};
     if (units.count(args[1]) == 0) return Usage();
-    ok = Seek(link, int64_t{link.position} + (args.size() == 3 ? -1 : 1) * units.at(args[1]));
+    const auto to = Step(link.position, tempo, units.at(args[1]), args.size() == 3 ? -1 : 1);
+    if (!to) return 1;
+    ok = Seek(link, *to);
   } else if (command == "push" && args.size() == 1) {
     ok = PushFolder(link, folder);
   } else if (command == "watch" && args.size() == 1) {

@@ -1,9 +1,11 @@
 // sqpc: compiles the text form of a timeline to the engine's ".sqp" format and back.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "timeline_text.h"
@@ -13,7 +15,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: sqpc compile TIMELINE.txt... OUT.sqp\n"
-               "       sqpc decompile IN.sqp [OUT.txt]\n");
+               "       sqpc decompile [--tempo BPM[/BEATS][@OFFSET]] IN.sqp [OUT.txt]\n");
   return 2;
 }
 
@@ -21,13 +23,82 @@ bool ReadFile(const std::string& path, std::string& content) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
+  return !in.bad();
 }
 
+// Written beside the target under another name and renamed when whole, so a failed write never
+// leaves half a file where a good one was.
 bool WriteFile(const std::string& path, const void* data, size_t size) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-  return static_cast<bool>(out);
+  const std::string temporary = path + ".part";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    out.close();
+    if (!out) {
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+      return false;
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, path, error);
+  return !error;
+}
+
+int Compile(const std::vector<std::string>& args) {
+  const std::vector<std::string> parts(args.begin(), args.end() - 1);
+  CompiledTimeline compiled;
+  std::string failure;
+  if (!CompileTimelineFiles(parts, compiled, failure)) {
+    std::fprintf(stderr, "%s\n", failure.c_str());
+    return 1;
+  }
+  if (!WriteFile(args.back(), compiled.bytes.data(), compiled.bytes.size())) {
+    std::fprintf(stderr, "sqpc: cannot write %s\n", args.back().c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int Decompile(std::vector<std::string> args) {
+  std::optional<Tempo> tempo;
+  if (!args.empty() && args[0].rfind("--tempo", 0) == 0) {
+    std::string value = args[0].size() > 8 && args[0][7] == '=' ? args[0].substr(8) : "";
+    args.erase(args.begin());
+    if (value.empty() && !args.empty()) {
+      value = args[0];
+      args.erase(args.begin());
+    }
+    Tempo parsed;
+    if (!ParseTempo(value, parsed)) {
+      std::fprintf(stderr, "sqpc: \"%s\" is not a tempo: BPM[/BEATS][@OFFSET], e.g. 125/4@0\n",
+                   value.c_str());
+      return 2;
+    }
+    tempo = parsed;
+  }
+  if (args.empty() || args.size() > 2) return Usage();
+  std::string input;
+  if (!ReadFile(args[0], input)) {
+    std::fprintf(stderr, "sqpc: cannot read %s\n", args[0].c_str());
+    return 1;
+  }
+  std::vector<std::string> problems;
+  const std::string text = DecompileTimeline(reinterpret_cast<const uint8_t*>(input.data()),
+                                             input.size(), problems, tempo);
+  for (const std::string& problem : problems)
+    std::fprintf(stderr, "%s: %s\n", args[0].c_str(), problem.c_str());
+  if (!problems.empty())
+    std::fprintf(stderr, "sqpc: the text of %s does not compile back to the same bytes\n",
+                 args[0].c_str());
+  bool written = true;
+  if (args.size() == 1) {
+    written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  } else if (!WriteFile(args[1], text.data(), text.size())) {
+    std::fprintf(stderr, "sqpc: cannot write %s\n", args[1].c_str());
+    written = false;
+  }
+  return problems.empty() && written ? 0 : 1;
 }
 
 }  // namespace
@@ -35,61 +106,8 @@ bool WriteFile(const std::string& path, const void* data, size_t size) {
 int main(int argc, char** argv) {
   if (argc < 3) return Usage();
   const std::string verb = argv[1];
-  if (verb == "compile" && argc >= 4) {
-    // Several text files form one timeline, read one after the other; an error names the file
-    // and the line within it.
-    std::string input;
-    std::vector<std::pair<std::string, int>> fileStarts;  // file name, first line in input
-    int lines = 0;
-    for (int i = 2; i + 1 < argc; ++i) {
-      std::string part;
-      if (!ReadFile(argv[i], part)) {
-        std::fprintf(stderr, "sqpc: cannot read %s\n", argv[i]);
-        return 1;
-      }
-      if (!part.empty() && part.back() != '\n') part += '\n';
-      fileStarts.emplace_back(argv[i], lines + 1);
-      for (char c : part) lines += c == '\n';
-      input += part;
-    }
-    std::vector<uint8_t> bytes;
-    TimelineError error;
-    if (!CompileTimeline(input, bytes, error)) {
-      auto file = fileStarts.begin();
-      for (auto it = fileStarts.begin(); it != fileStarts.end(); ++it)
-        if (it->second <= error.line) file = it;
-      std::fprintf(stderr, "%s:%d: %s\n", file->first.c_str(), error.line - file->second + 1,
-                   error.message.c_str());
-      return 1;
-    }
-    if (!WriteFile(argv[argc - 1], bytes.data(), bytes.size())) {
-      std::fprintf(stderr, "sqpc: cannot write %s\n", argv[argc - 1]);
-      return 1;
-    }
-    return 0;
-  }
-  std::string input;
-  if (!ReadFile(argv[2], input)) {
-    std::fprintf(stderr, "sqpc: cannot read %s\n", argv[2]);
-    return 1;
-  }
-  if (verb == "decompile" && (argc == 3 || argc == 4)) {
-    std::vector<std::string> problems;
-    const std::string text =
-        DecompileTimeline(reinterpret_cast<const uint8_t*>(input.data()), input.size(), problems);
-    for (const std::string& problem : problems)
-      std::fprintf(stderr, "%s: %s\n", argv[2], problem.c_str());
-    if (!problems.empty())
-      std::fprintf(stderr, "sqpc: the text of %s does not compile back to the same bytes\n",
-                   argv[2]);
-    bool written = true;
-    if (argc == 3) {
-      std::fwrite(text.data(), 1, text.size(), stdout);
-    } else if (!WriteFile(argv[3], text.data(), text.size())) {
-      std::fprintf(stderr, "sqpc: cannot write %s\n", argv[3]);
-      written = false;
-    }
-    return problems.empty() && written ? 0 : 1;
-  }
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  if (verb == "compile" && args.size() >= 2) return Compile(args);
+  if (verb == "decompile") return Decompile(args);
   return Usage();
 }

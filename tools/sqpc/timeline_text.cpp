@@ -1,370 +1,50 @@
 #include "timeline_text.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <sstream>
 
 #include "base/constants.h"
 #include "base/sequence_format.h"
-#include "data/byte_reader.h"
+#include "data/convert.h"
+#include "text_numbers.h"
+#include "timeline_binary.h"
 
 namespace {
 
-constexpr double kNoLimit = 1e30;
-// The first two lines of every file; the engine skips them.
-constexpr const char* kSignature = "GLZEPH TIMELINE";
-constexpr const char* kVersion = "1";
-constexpr uint64_t kQuietNan = 0x7FF8000000000000;
-constexpr uint64_t kSignBit = 0x8000000000000000;
-
-uint64_t Bits(double value) {
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
-double FromBits(uint64_t bits) {
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-// Doubles are compared as the bytes they become: -0 is not 0, and a NaN equals its own bits.
-bool Same(double a, double b) { return Bits(a) == Bits(b); }
-
-// ---------------------------------------------------------------- the file's fields
-
-struct Key {
-  double fraction, value;
-};
-
-struct Param {
-  std::string name;
-  int mode = kParamConstant;
-  double value = 0, frequency = 0, amplitude = 0, offset = 0, phaseDegrees = 0;
-  double minValue = -kNoLimit, maxValue = kNoLimit;
-  std::vector<Key> keys;
-  // The key count byte when it says more than the keys that follow (a key above the list's end
-  // fraction came early); -1: the number of keys.
-  int keyCount = -1;
-  std::string text;
-};
-
-struct Effect {
-  std::string command, subCommand;
-  std::vector<Param> params;
-};
-
-struct Layer {
-  std::string name;
-  double start = 0, offset = 0, length = 0, scale = 1;
-  int depth = 0;
-  int enabled = 1;
-  std::vector<Effect> effects;
-};
-
-struct Timeline {
-  std::string name = "TIMELINE";
-  double start = 0, end = 0;
-  std::vector<double> marks;
-  std::vector<Layer> layers;
-};
-
-int KeyCount(const Param& p) {
-  return p.keyCount >= 0 ? p.keyCount : static_cast<int>(p.keys.size());
-}
-
-// ---------------------------------------------------------------- binary writer
-
-struct SqpWriter {
-  std::vector<uint8_t>& out;
-  void Byte(int value) { out.push_back(static_cast<uint8_t>(value)); }
-  void Int(int32_t value) {
-    for (int i = 0; i < 4; ++i) Byte((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF);
-  }
-  void Double(double value) {
-    const uint64_t bits = Bits(value);
-    for (int i = 0; i < 8; ++i) Byte(static_cast<int>((bits >> (8 * i)) & 0xFF));
-  }
-  void Line(const std::string& text) {
-    out.insert(out.end(), text.begin(), text.end());
-    Byte('\r');
-    Byte('\n');
-  }
-};
-
-void WriteTimeline(const Timeline& timeline, std::vector<uint8_t>& bytes) {
-  SqpWriter w{bytes};
-  w.Line(kSignature);
-  w.Line(kVersion);
-  w.Double(timeline.start);
-  w.Line("");
-  w.Double(0);
-  w.Double(timeline.end);
-  w.Double(0);
-  w.Line(timeline.name);
-  w.Int(static_cast<int32_t>(timeline.marks.size()));
-  for (double mark : timeline.marks) w.Double(mark);
-  w.Int(0);
-  w.Int(static_cast<int32_t>(timeline.layers.size()));
-  for (const Layer& layer : timeline.layers) {
-    w.Line(layer.name);
-    w.Int(0);
-    w.Double(layer.start);
-    w.Double(layer.offset);
-    w.Double(layer.length);
-    w.Byte(layer.depth);
-    w.Byte(0);
-    w.Byte(0);
-    w.Double(layer.scale);
-    w.Byte(layer.enabled);
-    w.Byte(static_cast<int>(layer.effects.size()));
-    for (const Effect& effect : layer.effects) {
-      w.Line(effect.command);
-      w.Line(effect.subCommand);
-      w.Byte(static_cast<int>(effect.params.size()));
-      for (const Param& p : effect.params) {
-        w.Line(p.name);
-        w.Byte(p.mode);
-        w.Double(p.value);
-        w.Double(p.frequency);
-        w.Double(p.amplitude);
-        w.Double(p.offset);
-        w.Double(p.phaseDegrees);
-        w.Byte(KeyCount(p));
-        for (const Key& key : p.keys) {
-          w.Double(key.fraction);
-          w.Double(key.value);
-        }
-        w.Double(p.minValue);
-        w.Double(p.maxValue);
-        w.Line(p.text);
-      }
-    }
-  }
-}
+constexpr char kCr = '\r';
 
 // ---------------------------------------------------------------- texts
 
 char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-// Quoted text. Escapes give a byte as it stands: \" \\ and \xHH. upperCased: the compiler
-// upper-cases the plain letters of this text, so lower-case ones are written as escapes.
-std::string Quote(const std::string& text, bool upperCased) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < ' ' || byte >= 0x7F || (upperCased && UpperChar(c) != c)) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
-// ---------------------------------------------------------------- binary reader
-
-// Reads the fields where the engine's loader finds them, but keeps them as they stand: whole
-// doubles, lines with their case and length. What the compiler would not write back the same is
-// noted as a problem.
-struct SqpReader {
-  ByteReader bytes;
-  std::vector<std::string>& problems;
-
-  void Problem(size_t at, const std::string& what) {
-    if (!bytes.exhausted) problems.push_back("byte " + std::to_string(at) + ": " + what);
-  }
-
-  // Bytes up to a CR and the one byte after it, which the compiler writes as LF.
-  std::string Line() {
-    std::string line;
-    while (bytes.Has(1)) {
-      const char c = static_cast<char>(bytes.U8());
-      if (c != '\r') {
-        line.push_back(c);
-        continue;
-      }
-      if (!bytes.Has(1)) break;
-      const size_t at = bytes.position;
-      const int after = bytes.U8();
-      if (after != '\n')
-        Problem(at, "a line ends with CR and byte " + std::to_string(after) + ", not CR LF");
-      return line;
-    }
-    bytes.exhausted = true;
-    return line;
-  }
-
-  void SkippedLine(const char* expected, const char* what) {
-    const size_t at = bytes.position;
-    const std::string line = Line();
-    if (line != expected)
-      Problem(at,
-              std::string(what) + " is " + Quote(line, false) + ", not " + Quote(expected, false));
-  }
-  void SkippedDouble(const char* what) {
-    const size_t at = bytes.position;
-    const double value = bytes.F64();
-    if (!Same(value, 0)) Problem(at, std::string(what) + " is not 0");
-  }
-  void SkippedInt(const char* what) {
-    const size_t at = bytes.position;
-    if (bytes.I32() != 0) Problem(at, std::string(what) + " is not 0");
-  }
-  void SkippedByte(const char* what) {
-    const size_t at = bytes.position;
-    if (bytes.U8() != 0) Problem(at, std::string(what) + " is not 0");
-  }
-};
-
-Param ReadParam(SqpReader& r) {
-  Param p;
-  p.name = r.Line();
-  p.mode = r.bytes.U8();
-  p.value = r.bytes.F64();
-  p.frequency = r.bytes.F64();
-  p.amplitude = r.bytes.F64();
-  p.offset = r.bytes.F64();
-  p.phaseDegrees = r.bytes.F64();
-  const int keyCount = r.bytes.U8();
-  for (int k = 0; k < keyCount; ++k) {
-    const double fraction = r.bytes.F64();
-    p.keys.push_back({fraction, r.bytes.F64()});
-    if (fraction > kKeyListEndFraction) break;
-  }
-  if (keyCount != static_cast<int>(p.keys.size())) p.keyCount = keyCount;
-  p.minValue = r.bytes.F64();
-  p.maxValue = r.bytes.F64();
-  p.text = r.Line();
-  return p;
-}
-
-Layer ReadLayer(SqpReader& r) {
-  Layer layer;
-  layer.name = r.Line();
-  r.SkippedInt("the number after the layer name");
-  layer.start = r.bytes.F64();
-  layer.offset = r.bytes.F64();
-  layer.length = r.bytes.F64();
-  layer.depth = r.bytes.U8();
-  r.SkippedByte("the first byte after the depth");
-  r.SkippedByte("the second byte after the depth");
-  layer.scale = r.bytes.F64();
-  layer.enabled = r.bytes.U8();
-  layer.effects.resize(r.bytes.U8());
-  for (Effect& effect : layer.effects) {
-    effect.command = r.Line();
-    effect.subCommand = r.Line();
-    const int paramCount = r.bytes.U8();
-    for (int p = 0; p < paramCount && !r.bytes.exhausted; ++p)
-      effect.params.push_back(ReadParam(r));
-  }
-  return layer;
-}
-
-Timeline ReadTimeline(SqpReader& r) {
-  Timeline timeline;
-  r.SkippedLine(kSignature, "the first line");
-  r.SkippedLine(kVersion, "the second line");
-  timeline.start = r.bytes.F64();
-  r.SkippedLine("", "the line after the start time");
-  r.SkippedDouble("the number before the end time");
-  timeline.end = r.bytes.F64();
-  r.SkippedDouble("the number after the end time");
-  timeline.name = r.Line();
-  const size_t markCountAt = r.bytes.position;
-  const int32_t markCount = r.bytes.I32();
-  if (markCount < 0)
-    r.Problem(markCountAt, "the mark count " + std::to_string(markCount) + " is negative");
-  for (int32_t m = 0; m < markCount && r.bytes.Has(8); ++m) timeline.marks.push_back(r.bytes.F64());
-  if (markCount > 0 && timeline.marks.size() < static_cast<size_t>(markCount))
-    r.bytes.exhausted = true;
-  r.SkippedInt("the number after the marks");
-  const size_t layerCountAt = r.bytes.position;
-  const int32_t layerCount = r.bytes.I32();
-  if (layerCount < 0)
-    r.Problem(layerCountAt, "the layer count " + std::to_string(layerCount) + " is negative");
-  for (int32_t l = 0; l < layerCount && !r.bytes.exhausted; ++l) {
-    Layer layer = ReadLayer(r);
-    if (r.bytes.exhausted)
-      break;  // as in the engine, a layer cut by the end of the data is dropped
-    timeline.layers.push_back(std::move(layer));
-  }
-  if (r.bytes.exhausted) {
-    r.problems.push_back("byte " + std::to_string(r.bytes.size) + ": the data ends early; " +
-                         std::to_string(timeline.layers.size()) + " of " +
-                         std::to_string(layerCount) + " layers are complete");
-  } else if (r.bytes.Remaining() > 0) {
-    const size_t rest = r.bytes.Remaining();
-    r.Problem(r.bytes.position,
-              std::to_string(rest) + (rest == 1 ? " byte" : " bytes") + " after the last layer");
-  }
-  return timeline;
-}
-
-// ---------------------------------------------------------------- numbers and words in text
 
 std::string Upper(std::string text) {
   for (char& c : text) c = UpperChar(c);
   return text;
 }
 
-// Every double has a text that reads back to its bytes: the shortest decimal that does, "inf",
-// "-inf", "nan" and "-nan" for the usual quiet NaNs, "nan(0x...)" with all 64 bits for others.
-std::string Format(double value) {
-  const uint64_t bits = Bits(value);
-  if (std::isnan(value)) {
-    if (bits == kQuietNan) return "nan";
-    if (bits == (kQuietNan | kSignBit)) return "-nan";
-    char text[32];
-    std::snprintf(text, sizeof text, "nan(0x%016llX)", static_cast<unsigned long long>(bits));
-    return text;
+// Quoted text. Escapes give a byte as it stands: \" \\ and \xHH. upperCased: the compiler
+// upper-cases the plain letters of this text, so lower-case ones are written as escapes. The byte
+// after a CR (a line end other than CR LF) is always escaped, so it reads as a line end.
+std::string Quote(const std::string& text, bool upperCased) {
+  std::string out = "\"";
+  char previous = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < ' ' || byte >= 0x7F || (upperCased && UpperChar(c) != c) ||
+               previous == kCr) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+      out += escape;
+    } else {
+      out += c;
+    }
+    previous = c;
   }
-  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
-
-struct ParseFailure {
-  std::string message;
-};
-
-double Number(const std::string& word) {
-  if (word == "inf") return HUGE_VAL;
-  if (word == "-inf") return -HUGE_VAL;
-  if (word == "nan") return FromBits(kQuietNan);
-  if (word == "-nan") return FromBits(kQuietNan | kSignBit);
-  if (word.size() > 7 && word.compare(0, 6, "nan(0x") == 0 && word.back() == ')') {
-    uint64_t bits = 0;
-    const char* first = word.data() + 6;
-    const char* last = word.data() + word.size() - 1;
-    const auto result = std::from_chars(first, last, bits, 16);
-    if (result.ec == std::errc() && result.ptr == last && std::isnan(FromBits(bits)))
-      return FromBits(bits);
-    throw ParseFailure{"\"" + word + "\" is not the bits of a NaN"};
-  }
-  char* end = nullptr;
-  const double value = std::strtod(word.c_str(), &end);
-  if (word.empty() || *end != '\0' || !std::isfinite(value))
-    throw ParseFailure{"\"" + word + "\" is not a number"};
-  return value;
-}
-
-int Integer(const std::string& word, int low, int high) {
-  const double value = Number(word);
-  if (value != std::floor(value) || value < low || value > high)
-    throw ParseFailure{"\"" + word + "\" must be a whole number from " + std::to_string(low) +
-                       " to " + std::to_string(high)};
-  return static_cast<int>(value);
+  return out + "\"";
 }
 
 // A name (command, sub-command, parameter) bare when it reads back as itself, else quoted.
@@ -377,12 +57,18 @@ std::string Name(const std::string& name) {
   return bare ? name : Quote(name, true);
 }
 
-// ---------------------------------------------------------------- text reader
+// ---------------------------------------------------------------- words of a line
 
 struct Tokens {
   std::vector<std::string> words;  // quoted texts with their escapes resolved
   std::vector<std::string> upper;  // the same with the plain letters upper-cased
   std::vector<bool> quoted;
+  std::vector<int> columns;        // where each word starts, from 1
+};
+
+struct ParseFailure {
+  std::string message;
+  int column = 0;
 };
 
 int HexDigit(char c) {
@@ -392,8 +78,11 @@ int HexDigit(char c) {
   return -1;
 }
 
+int Column(size_t index) { return static_cast<int>(index) + 1; }
+
 // Reads a quoted text from the opening quote at i; i ends after the closing quote.
-bool QuotedWord(const std::string& line, size_t& i, Tokens& tokens, std::string& problem) {
+void QuotedWord(const std::string& line, size_t& i, Tokens& tokens) {
+  const size_t open = i;
   std::string word, upper;
   for (++i; i < line.size() && line[i] != '"'; ++i) {
     char c = line[i];
@@ -411,24 +100,21 @@ bool QuotedWord(const std::string& line, size_t& i, Tokens& tokens, std::string&
       c = static_cast<char>(HexDigit(line[i + 2]) * 16 + HexDigit(line[i + 3]));
       i += 3;
     } else {
-      problem = "unknown escape in quoted text (known: \\\" \\\\ \\xHH)";
-      return false;
+      throw ParseFailure{"unknown escape in quoted text (known: \\\" \\\\ \\xHH)", Column(i)};
     }
     word += c;
     upper += c;
   }
-  if (i >= line.size()) {
-    problem = "unterminated quoted text";
-    return false;
-  }
+  if (i >= line.size()) throw ParseFailure{"unterminated quoted text", Column(open)};
   ++i;
   tokens.words.push_back(word);
   tokens.upper.push_back(upper);
   tokens.quoted.push_back(true);
-  return true;
+  tokens.columns.push_back(Column(open));
 }
 
-bool Tokenize(const std::string& line, Tokens& tokens, std::string& problem) {
+Tokens Tokenize(const std::string& line) {
+  Tokens tokens;
   size_t i = 0;
   while (i < line.size()) {
     const char c = line[i];
@@ -437,252 +123,468 @@ bool Tokenize(const std::string& line, Tokens& tokens, std::string& problem) {
     } else if (c == '#') {
       break;
     } else if (c == '"') {
-      if (!QuotedWord(line, i, tokens, problem)) return false;
+      QuotedWord(line, i, tokens);
     } else {
       size_t end = i;
       while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '#') ++end;
       tokens.words.push_back(line.substr(i, end - i));
       tokens.upper.push_back(Upper(tokens.words.back()));
       tokens.quoted.push_back(false);
+      tokens.columns.push_back(Column(i));
       i = end;
     }
   }
-  for (const std::string& word : tokens.words) {
-    if (word.find('\r') != std::string::npos) {
-      problem = "a text cannot hold a CR: in the file it ends the line";
-      return false;
+  return tokens;
+}
+
+// ---------------------------------------------------------------- text reader
+
+struct LineParser {
+  const Tokens& t;
+  Timeline& timeline;
+
+  [[noreturn]] void Fail(size_t word, const std::string& message) const {
+    throw ParseFailure{message, word < t.columns.size() ? t.columns[word] : 0};
+  }
+  size_t Arg(size_t n) const {
+    if (t.words.size() <= n) Fail(t.words.size() - 1, "\"" + t.words[0] + "\" needs a value");
+    return n;
+  }
+  double Number(size_t i) const {
+    double value = 0;
+    std::string problem;
+    if (!ParseDouble(t.words[i], value, problem)) Fail(i, problem);
+    return value;
+  }
+  int Integer(size_t i, int low, int high) const {
+    const double value = Number(i);
+    if (value != std::floor(value) || value < low || value > high)
+      Fail(i, "\"" + t.words[i] + "\" must be a whole number from " + std::to_string(low) + " to " +
+                  std::to_string(high));
+    return static_cast<int>(value);
+  }
+  double Time(size_t i, TimeUse use, int32_t layerFrames = 0) const {
+    double value = 0;
+    std::string problem;
+    if (!ParseTime(t.words[i], use, timeline.tempo, layerFrames, value, problem)) Fail(i, problem);
+    return value;
+  }
+  // A text that becomes a line of the file: a CR in it can only be its own line end.
+  const std::string& LineText(size_t i, bool upper) const {
+    const std::string& text = upper ? t.upper[i] : t.words[i];
+    const size_t cr = text.find(kCr);
+    if (cr != std::string::npos && cr + 2 < text.size())
+      Fail(i, "a CR ends a line in the file: after \\x0D a text holds one byte at most");
+    return text;
+  }
+
+  TimelineLayer* Layer() const {
+    return timeline.layers.empty() ? nullptr : &timeline.layers.back();
+  }
+  TimelineEffect* Effect() const {
+    TimelineLayer* layer = Layer();
+    return layer && !layer->effects.empty() ? &layer->effects.back() : nullptr;
+  }
+  TimelineLayer& NeedLayer() const {
+    if (Layer() == nullptr) Fail(0, "\"" + t.words[0] + "\" outside a layer");
+    if (Effect() != nullptr) Fail(0, "layer settings come before the layer's effects");
+    return *Layer();
+  }
+  int32_t LayerFrames() const { return RoundHalfEven(Layer()->length * 60); }
+
+  // Pairs PLACE:VALUE from word i on.
+  void Keys(size_t& i, TimelineParam& p) const {
+    const size_t before = p.keys.size();
+    size_t musicalEnd = 0;  // the word of a key in frames or beats that closes the list
+    while (i < t.words.size() && !t.quoted[i] && t.words[i].find(':') != std::string::npos) {
+      const std::string& pair = t.words[i];
+      const size_t colon = pair.find(':');
+      const std::string place = pair.substr(0, colon);
+      double fraction = 0, value = 0;
+      std::string problem;
+      if (!ParseTime(place, TimeUse::kKeyPlace, timeline.tempo, LayerFrames(), fraction, problem) ||
+          !ParseDouble(pair.substr(colon + 1), value, problem))
+        Fail(i, problem);
+      if (musicalEnd != 0)
+        Fail(musicalEnd, "the key at " + t.words[musicalEnd].substr(0, t.words[musicalEnd].find(':')) +
+                             " lies at the layer's end or after it: the engine reads no key after "
+                             "it, so it must be the last");
+      double number = 0;
+      if (fraction > kKeyListEndFraction && !ParseDouble(place, number, problem)) musicalEnd = i;
+      p.keys.push_back({fraction, value});
+      ++i;
+    }
+    if (p.keys.size() == before || p.keys.size() > 255)
+      Fail(i < t.words.size() ? i : t.words.size() - 1,
+           "keys are 1 to 255 pairs PLACE:VALUE (a fraction of the layer, or frames like 30f or "
+           "beats like 2b from its start)");
+  }
+
+  // "NAME = <value> [min X] [max Y] [text "T"] ..."
+  TimelineParam Param(int line) const {
+    TimelineParam p;
+    p.line = line;
+    p.name = LineText(0, true);
+    if (t.words.size() < 3) Fail(1, "a parameter reads NAME = value");
+    size_t i = 2;
+    auto next = [&](const char* what) -> size_t {
+      if (i >= t.words.size()) Fail(t.words.size() - 1, std::string("missing ") + what);
+      return i++;
+    };
+    const std::string kind = t.words[i];
+    if (t.quoted[i]) {
+      p.text = LineText(i++, true);
+    } else if (kind == "linear" || kind == "spline") {
+      p.mode = kind == "linear" ? kParamLinearKeys : kParamSplineKeys;
+      ++i;
+      Keys(i, p);
+    } else if (kind == "sine") {
+      p.mode = kParamSine;
+      ++i;
+    } else if (kind == "spectrum") {
+      p.mode = kParamSpectrum;
+      ++i;
+    } else if (kind == "mode") {
+      ++i;
+      p.mode = Integer(next("a mode"), 0, 255);
+    } else {
+      p.value = Number(next("a value"));
+    }
+    while (i < t.words.size()) {
+      const size_t at = i++;
+      const std::string& word = t.words[at];
+      if (t.quoted[at]) Fail(at, "unexpected text \"" + word + "\"");
+      if (word == "min") p.minValue = Number(next("a minimum"));
+      else if (word == "max") p.maxValue = Number(next("a maximum"));
+      else if (word == "text") p.text = LineText(next("a text"), true);
+      else if (word == "value") p.value = Number(next("a value"));
+      else if (word == "freq" || word == "band") p.frequency = Number(next("a frequency"));
+      else if (word == "amp") p.amplitude = Number(next("an amplitude"));
+      else if (word == "offset") p.offset = Number(next("an offset"));
+      else if (word == "phase") p.phaseDegrees = Number(next("a phase"));
+      // The band width is kept in the phase field, which the file holds in degrees.
+      else if (word == "width") p.phaseDegrees = Number(next("a width")) * 180 / kPi;
+      else if (word == "keys") Keys(i, p);
+      else if (word == "keycount") p.keyCount = Integer(next("a key count"), 0, 255);
+      else Fail(at, "unknown word \"" + word + "\"");
+    }
+    if (p.keyCount >= 0 && p.keyCount < static_cast<int>(p.keys.size()))
+      Fail(0, "keycount " + std::to_string(p.keyCount) + " is below the " +
+                  std::to_string(p.keys.size()) + " keys given");
+    return p;
+  }
+
+  // "header FIRST SECOND [after-start T] [before-end D] [after-end D] [after-marks N]
+  //  [mark-count N] [layer-count N] [open] [tail T]": the fields the engine skips.
+  void Header() const {
+    TimelineHeader& h = timeline.header;
+    h.firstLine = LineText(Arg(1), false);
+    h.secondLine = LineText(Arg(2), false);
+    for (size_t i = 3; i < t.words.size(); ++i) {
+      const std::string& word = t.words[i];
+      auto value = [&]() {
+        if (++i >= t.words.size()) Fail(i - 1, "\"" + word + "\" needs a value");
+        return i;
+      };
+      auto negative = [&](size_t at) {
+        const double count = Number(at);
+        if (count != std::floor(count) || count >= 0 || count < INT32_MIN)
+          Fail(at, "only a negative count can differ from the number given (the engine reads none)");
+        return static_cast<int32_t>(count);
+      };
+      if (t.quoted[i]) Fail(i, "unexpected text \"" + word + "\"");
+      if (word == "after-start") h.afterStart = LineText(value(), false);
+      else if (word == "before-end") h.beforeEnd = Number(value());
+      else if (word == "after-end") h.afterEnd = Number(value());
+      else if (word == "after-marks") h.afterMarks = static_cast<int32_t>(Integer32(value()));
+      else if (word == "mark-count") h.markCount = negative(value());
+      else if (word == "layer-count") h.layerCount = negative(value());
+      else if (word == "open") h.openEnd = true;
+      else if (word == "tail") h.tail = t.words[value()];
+      else Fail(i, "unknown word \"" + word + "\"");
     }
   }
-  return true;
-}
+  int64_t Integer32(size_t i) const {
+    const double value = Number(i);
+    if (value != std::floor(value) || value < INT32_MIN || value > INT32_MAX)
+      Fail(i, "\"" + t.words[i] + "\" must be a whole number that fits 32 bits");
+    return static_cast<int64_t>(value);
+  }
 
-// Pairs fraction:value from word i on.
-void ParseKeys(const Tokens& t, size_t& i, Param& p) {
-  const size_t before = p.keys.size();
-  while (i < t.words.size() && !t.quoted[i] && t.words[i].find(':') != std::string::npos) {
-    const std::string& pair = t.words[i++];
-    const size_t colon = pair.find(':');
-    p.keys.push_back({Number(pair.substr(0, colon)), Number(pair.substr(colon + 1))});
+  // "spare [after-name N] [after-depth B B]": the layer's fields the engine skips.
+  void Spare() const {
+    TimelineLayer& layer = NeedLayer();
+    for (size_t i = 1; i < t.words.size(); ++i) {
+      if (t.words[i] == "after-name" && !t.quoted[i]) {
+        layer.afterName = static_cast<int32_t>(Integer32(Arg(++i)));
+      } else if (t.words[i] == "after-depth" && !t.quoted[i]) {
+        layer.afterDepth = Integer(Arg(++i), 0, 255);
+        layer.afterDepth2 = Integer(Arg(++i), 0, 255);
+      } else {
+        Fail(i, "unknown word \"" + t.words[i] + "\"");
+      }
+    }
   }
-  if (p.keys.size() == before || p.keys.size() > 255)
-    throw ParseFailure{"keys are 1 to 255 pairs fraction:value"};
-}
 
-// "NAME = <value> [min X] [max Y] [text "T"] ..."
-Param ParseParam(const Tokens& t) {
-  Param p;
-  p.name = t.upper[0];
-  if (t.words.size() < 3) throw ParseFailure{"a parameter reads NAME = value"};
-  size_t i = 2;
-  auto next = [&](const char* what) -> size_t {
-    if (i >= t.words.size()) throw ParseFailure{std::string("missing ") + what};
-    return i++;
-  };
-  const std::string kind = t.words[i];
-  if (t.quoted[i]) {
-    p.text = t.upper[i++];
-  } else if (kind == "linear" || kind == "spline") {
-    p.mode = kind == "linear" ? kParamLinearKeys : kParamSplineKeys;
-    ++i;
-    ParseKeys(t, i, p);
-  } else if (kind == "sine") {
-    p.mode = kParamSine;
-    ++i;
-  } else if (kind == "spectrum") {
-    p.mode = kParamSpectrum;
-    ++i;
-  } else if (kind == "mode") {
-    ++i;
-    p.mode = Integer(t.words[next("a mode")], 0, 255);
-  } else {
-    p.value = Number(t.words[next("a value")]);
+  // "tempo BPM [BEATS_PER_BAR [OFFSET]]"
+  void TempoLine() const {
+    if (timeline.tempo) Fail(0, "the timeline has a tempo already");
+    Tempo tempo;
+    tempo.bpm = Number(Arg(1));
+    if (!(tempo.bpm > 0 && tempo.bpm <= 1000)) Fail(1, "the tempo is above 0 and at most 1000 beats a minute");
+    if (t.words.size() > 2) tempo.beatsPerBar = Integer(2, 1, 64);
+    if (t.words.size() > 3) tempo.offset = Time(3, TimeUse::kSpan);
+    if (t.words.size() > 4) Fail(4, "a tempo line reads: tempo BPM [BEATS_PER_BAR [OFFSET]]");
+    timeline.tempo = tempo;
   }
-  while (i < t.words.size()) {
-    const std::string& word = t.words[i];
-    if (t.quoted[i++]) throw ParseFailure{"unexpected text \"" + word + "\""};
-    if (word == "min") p.minValue = Number(t.words[next("a minimum")]);
-    else if (word == "max") p.maxValue = Number(t.words[next("a maximum")]);
-    else if (word == "text") p.text = t.upper[next("a text")];
-    else if (word == "value") p.value = Number(t.words[next("a value")]);
-    else if (word == "freq" || word == "band") p.frequency = Number(t.words[next("a frequency")]);
-    else if (word == "amp") p.amplitude = Number(t.words[next("an amplitude")]);
-    else if (word == "offset") p.offset = Number(t.words[next("an offset")]);
-    else if (word == "phase") p.phaseDegrees = Number(t.words[next("a phase")]);
-    // The band width is kept in the phase field, which the file holds in degrees.
-    else if (word == "width") p.phaseDegrees = Number(t.words[next("a width")]) * 180 / kPi;
-    else if (word == "keys") ParseKeys(t, i, p);
-    else if (word == "keycount") p.keyCount = Integer(t.words[next("a key count")], 0, 255);
-    else throw ParseFailure{"unknown word \"" + word + "\""};
-  }
-  if (p.keyCount >= 0 && p.keyCount < static_cast<int>(p.keys.size()))
-    throw ParseFailure{"keycount " + std::to_string(p.keyCount) + " is below the " +
-                       std::to_string(p.keys.size()) + " keys given"};
-  return p;
-}
 
-void ParseLine(const Tokens& t, Timeline& timeline) {
-  const std::string& word = t.words[0];
-  Layer* layer = timeline.layers.empty() ? nullptr : &timeline.layers.back();
-  Effect* effect = layer && !layer->effects.empty() ? &layer->effects.back() : nullptr;
-  auto argument = [&](size_t n) -> size_t {
-    if (t.words.size() <= n) throw ParseFailure{"\"" + word + "\" needs a value"};
-    return n;
-  };
-  auto needLayer = [&]() -> Layer& {
-    if (layer == nullptr) throw ParseFailure{"\"" + word + "\" outside a layer"};
-    if (effect != nullptr) throw ParseFailure{"layer settings come before the layer's effects"};
-    return *layer;
-  };
-  if (t.words.size() >= 2 && t.words[1] == "=" && !t.quoted[1]) {
-    if (effect == nullptr) throw ParseFailure{"a parameter outside an effect"};
-    if (effect->params.size() == 255) throw ParseFailure{"an effect holds at most 255 parameters"};
-    effect->params.push_back(ParseParam(t));
-  } else if (t.quoted[0]) {
-    throw ParseFailure{"a line starts with a keyword, not with \"" + word + "\""};
-  } else if (word == "timeline") {
-    timeline.name = t.upper[argument(1)];
-  } else if (word == "start" && layer == nullptr) {
-    timeline.start = Number(t.words[argument(1)]);
-  } else if (word == "end" && layer == nullptr) {
-    timeline.end = Number(t.words[argument(1)]);
-  } else if (word == "mark" && layer == nullptr) {
-    timeline.marks.push_back(Number(t.words[argument(1)]));
-  } else if (word == "layer") {
-    timeline.layers.push_back(Layer{});
-    timeline.layers.back().name = t.words.size() > 1 ? t.words[1] : "";
-  } else if (word == "start") {
-    needLayer().start = Number(t.words[argument(1)]);
-  } else if (word == "length") {
-    needLayer().length = Number(t.words[argument(1)]);
-  } else if (word == "offset") {
-    needLayer().offset = Number(t.words[argument(1)]);
-  } else if (word == "depth") {
-    needLayer().depth = Integer(t.words[argument(1)], 0, 255);
-  } else if (word == "scale") {
-    needLayer().scale = Number(t.words[argument(1)]);
-  } else if (word == "enabled") {
-    // yes and no, or the byte itself (the engine takes any non-zero byte as yes).
-    const std::string& value = t.words[argument(1)];
-    needLayer().enabled = value == "yes" ? 1 : value == "no" ? 0 : Integer(value, 0, 255);
-  } else if (word == "effect") {
-    if (layer == nullptr) throw ParseFailure{"an effect outside a layer"};
-    if (layer->effects.size() == 255) throw ParseFailure{"a layer holds at most 255 effects"};
-    layer->effects.push_back(
-        Effect{t.upper[argument(1)], t.words.size() > 2 ? t.upper[2] : "", {}});
-  } else {
-    throw ParseFailure{"unknown word \"" + word + "\""};
+  void Statement(int line) const {
+    const std::string& word = t.words[0];
+    TimelineLayer* layer = Layer();
+    if (t.words.size() >= 2 && t.words[1] == "=" && !t.quoted[1]) {
+      TimelineEffect* effect = Effect();
+      if (effect == nullptr) Fail(0, "a parameter outside an effect");
+      if (effect->params.size() == 255) Fail(0, "an effect holds at most 255 parameters");
+      effect->params.push_back(Param(line));
+    } else if (t.quoted[0]) {
+      Fail(0, "a line starts with a keyword, not with \"" + word + "\"");
+    } else if (word == "timeline") {
+      timeline.name = LineText(Arg(1), true);
+    } else if (word == "tempo") {
+      TempoLine();
+    } else if (word == "header") {
+      Header();
+    } else if (word == "start" && layer == nullptr) {
+      timeline.start = Time(Arg(1), TimeUse::kMoment);
+    } else if (word == "end" && layer == nullptr) {
+      timeline.end = Time(Arg(1), TimeUse::kMoment);
+    } else if (word == "mark" && layer == nullptr) {
+      timeline.marks.push_back(Time(Arg(1), TimeUse::kMoment));
+    } else if (word == "layer") {
+      timeline.layers.push_back(TimelineLayer{});
+      timeline.layers.back().line = line;
+      if (t.words.size() > 1) timeline.layers.back().name = LineText(1, false);
+    } else if (word == "start") {
+      NeedLayer().start = Time(Arg(1), TimeUse::kMoment);
+    } else if (word == "length") {
+      NeedLayer().length = Time(Arg(1), TimeUse::kSpan);
+    } else if (word == "offset") {
+      NeedLayer().offset = Time(Arg(1), TimeUse::kSpan);
+    } else if (word == "depth") {
+      NeedLayer().depth = Integer(Arg(1), 0, 255);
+    } else if (word == "scale") {
+      NeedLayer().scale = Number(Arg(1));
+    } else if (word == "enabled") {
+      // yes and no, or the byte itself (the engine takes any non-zero byte as yes).
+      const std::string& value = t.words[Arg(1)];
+      NeedLayer().enabled = value == "yes" ? 1 : value == "no" ? 0 : Integer(1, 0, 255);
+    } else if (word == "spare") {
+      Spare();
+    } else if (word == "effect") {
+      if (layer == nullptr) Fail(0, "an effect outside a layer");
+      if (layer->effects.size() == 255) Fail(0, "a layer holds at most 255 effects");
+      TimelineEffect effect;
+      effect.command = LineText(Arg(1), true);
+      if (t.words.size() > 2) effect.subCommand = LineText(2, true);
+      effect.line = line;
+      layer->effects.push_back(std::move(effect));
+    } else {
+      Fail(0, "unknown word \"" + word + "\"");
+    }
   }
+};
+
+// A text ending in a lone CR leaves no byte for the engine to skip after it, so only the file's
+// last text may, and a file ending in a text with no line end must end in one.
+bool CheckLineEnds(const Timeline& timeline, TimelineError& error) {
+  const std::string* last = LastTimelineText(timeline);
+  bool ok = true;
+  auto check = [&](const std::string& text, int line) {
+    if (ok && !text.empty() && text.back() == kCr && &text != last) {
+      error = {line, 0, "only the timeline's last text can end in a CR alone (\\x0D with no byte "
+                        "after it): the engine skips the byte after a CR"};
+      ok = false;
+    }
+  };
+  check(timeline.header.firstLine, 0);
+  check(timeline.header.secondLine, 0);
+  check(timeline.header.afterStart, 0);
+  check(timeline.name, 0);
+  for (const TimelineLayer& layer : timeline.layers) {
+    check(layer.name, layer.line);
+    for (const TimelineEffect& effect : layer.effects) {
+      check(effect.command, effect.line);
+      check(effect.subCommand, effect.line);
+      for (const TimelineParam& p : effect.params) {
+        check(p.name, p.line);
+        check(p.text, p.line);
+      }
+    }
+  }
+  if (ok && timeline.header.openEnd && (last == nullptr || last->empty())) {
+    error = {0, 0, "header open: the timeline does not end with a text of at least one byte (its "
+                   "last layer needs an effect, and there is no tail)"};
+    ok = false;
+  }
+  return ok;
 }
 
 // ---------------------------------------------------------------- text writer
 
-std::string Keys(const std::vector<Key>& keys) {
-  std::string text;
-  for (const Key& key : keys) text += " " + Format(key.fraction) + ":" + Format(key.value);
-  return text;
-}
-
 // The band width reads best in the engine's unit; the phase in degrees is written instead when
 // no width converts back to exactly the same degrees.
 std::string BandWidth(double degrees) {
-  const std::string width = Format(degrees * kPi / 180);
-  return Same(Number(width) * 180 / kPi, degrees) ? " width " + width : " phase " + Format(degrees);
+  const std::string width = FormatDouble(degrees * kPi / 180);
+  double back = 0;
+  std::string ignored;
+  const bool exact = ParseDouble(width, back, ignored) && SameBits(back * 180 / kPi, degrees);
+  return exact ? " width " + width : " phase " + FormatDouble(degrees);
 }
 
-void WriteParam(std::ostringstream& out, const Param& p) {
-  out << "    " << Name(p.name) << " =";
-  bool valueShown = false, waveShown = false, keysShown = false, textShown = false;
-  if (p.mode == kParamConstant && Same(p.value, 0) && !p.text.empty()) {
-    out << " " << Quote(p.text, true);
-    valueShown = textShown = true;
-  } else if (p.mode == kParamConstant) {
-    out << " " << Format(p.value);
-    valueShown = true;
-  } else if ((p.mode == kParamLinearKeys || p.mode == kParamSplineKeys) && !p.keys.empty()) {
-    out << (p.mode == kParamLinearKeys ? " linear" : " spline") << Keys(p.keys);
-    keysShown = true;
-  } else if (p.mode == kParamSine) {
-    out << " sine freq " << Format(p.frequency) << " amp " << Format(p.amplitude) << " offset "
-        << Format(p.offset) << " phase " << Format(p.phaseDegrees);
-    waveShown = true;
-  } else if (p.mode == kParamSpectrum) {
-    out << " spectrum band " << Format(p.frequency) << BandWidth(p.phaseDegrees) << " amp "
-        << Format(p.amplitude) << " offset " << Format(p.offset);
-    waveShown = true;
-  } else {
-    out << " mode " << p.mode;
-  }
-  // Fields the mode does not use are still in the file.
-  if (!valueShown && !Same(p.value, 0)) out << " value " << Format(p.value);
-  if (!waveShown) {
-    if (!Same(p.frequency, 0)) out << " freq " << Format(p.frequency);
-    if (!Same(p.amplitude, 0)) out << " amp " << Format(p.amplitude);
-    if (!Same(p.offset, 0)) out << " offset " << Format(p.offset);
-    if (!Same(p.phaseDegrees, 0)) out << " phase " << Format(p.phaseDegrees);
-  }
-  if (!keysShown && !p.keys.empty()) out << " keys" << Keys(p.keys);
-  if (p.keyCount >= 0) out << " keycount " << p.keyCount;
-  if (!Same(p.minValue, -kNoLimit)) out << " min " << Format(p.minValue);
-  if (!Same(p.maxValue, kNoLimit)) out << " max " << Format(p.maxValue);
-  if (!textShown && !p.text.empty()) out << " text " << Quote(p.text, true);
-  out << "\n";
-}
-
-std::string WriteText(const Timeline& timeline) {
+struct TextWriter {
   std::ostringstream out;
-  out << "timeline " << Quote(timeline.name, true) << "\n"
-      << "start " << Format(timeline.start) << "\n"
-      << "end " << Format(timeline.end) << "\n";
-  for (double mark : timeline.marks) out << "mark " << Format(mark) << "\n";
-  for (const Layer& layer : timeline.layers) {
+  std::optional<Tempo> musical;
+
+  std::string Time(double value, TimeUse use, int32_t layerFrames = 0) const {
+    if (musical) {
+      const std::string text = MusicalTime(value, use, *musical, layerFrames);
+      if (!text.empty()) return text;
+    }
+    return FormatDouble(value);
+  }
+
+  std::string Keys(const std::vector<TimelineKey>& keys, int32_t layerFrames) const {
+    std::string text;
+    for (const TimelineKey& key : keys)
+      text += " " + Time(key.fraction, TimeUse::kKeyPlace, layerFrames) + ":" +
+              FormatDouble(key.value);
+    return text;
+  }
+
+  void Param(const TimelineParam& p, int32_t layerFrames) {
+    out << "    " << Name(p.name) << " =";
+    bool valueShown = false, waveShown = false, keysShown = false, textShown = false;
+    if (p.mode == kParamConstant && SameBits(p.value, 0) && !p.text.empty()) {
+      out << " " << Quote(p.text, true);
+      valueShown = textShown = true;
+    } else if (p.mode == kParamConstant) {
+      out << " " << FormatDouble(p.value);
+      valueShown = true;
+    } else if ((p.mode == kParamLinearKeys || p.mode == kParamSplineKeys) && !p.keys.empty()) {
+      out << (p.mode == kParamLinearKeys ? " linear" : " spline") << Keys(p.keys, layerFrames);
+      keysShown = true;
+    } else if (p.mode == kParamSine) {
+      out << " sine freq " << FormatDouble(p.frequency) << " amp " << FormatDouble(p.amplitude)
+          << " offset " << FormatDouble(p.offset) << " phase " << FormatDouble(p.phaseDegrees);
+      waveShown = true;
+    } else if (p.mode == kParamSpectrum) {
+      out << " spectrum band " << FormatDouble(p.frequency) << BandWidth(p.phaseDegrees) << " amp "
+          << FormatDouble(p.amplitude) << " offset " << FormatDouble(p.offset);
+      waveShown = true;
+    } else {
+      out << " mode " << p.mode;
+    }
+    // Fields the mode does not use are still in the file.
+    if (!valueShown && !SameBits(p.value, 0)) out << " value " << FormatDouble(p.value);
+    if (!waveShown) {
+      if (!SameBits(p.frequency, 0)) out << " freq " << FormatDouble(p.frequency);
+      if (!SameBits(p.amplitude, 0)) out << " amp " << FormatDouble(p.amplitude);
+      if (!SameBits(p.offset, 0)) out << " offset " << FormatDouble(p.offset);
+      if (!SameBits(p.phaseDegrees, 0)) out << " phase " << FormatDouble(p.phaseDegrees);
+    }
+    if (!keysShown && !p.keys.empty()) out << " keys" << Keys(p.keys, layerFrames);
+    if (p.keyCount >= 0) out << " keycount " << p.keyCount;
+    if (!SameBits(p.minValue, -kNoLimit)) out << " min " << FormatDouble(p.minValue);
+    if (!SameBits(p.maxValue, kNoLimit)) out << " max " << FormatDouble(p.maxValue);
+    if (!textShown && !p.text.empty()) out << " text " << Quote(p.text, true);
+    out << "\n";
+  }
+
+  void Header(const TimelineHeader& h) {
+    const TimelineHeader plain;
+    std::ostringstream words;
+    if (h.afterStart != plain.afterStart) words << " after-start " << Quote(h.afterStart, false);
+    if (!SameBits(h.beforeEnd, 0)) words << " before-end " << FormatDouble(h.beforeEnd);
+    if (!SameBits(h.afterEnd, 0)) words << " after-end " << FormatDouble(h.afterEnd);
+    if (h.afterMarks != 0) words << " after-marks " << h.afterMarks;
+    if (h.markCount) words << " mark-count " << *h.markCount;
+    if (h.layerCount) words << " layer-count " << *h.layerCount;
+    if (h.openEnd) words << " open";
+    if (!h.tail.empty()) words << " tail " << Quote(h.tail, false);
+    if (h.firstLine == plain.firstLine && h.secondLine == plain.secondLine && words.str().empty())
+      return;
+    out << "header " << Quote(h.firstLine, false) << " " << Quote(h.secondLine, false)
+        << words.str() << "\n";
+  }
+
+  void Layer(const TimelineLayer& layer) {
     out << "\nlayer" << (layer.name.empty() ? "" : " " + Quote(layer.name, false)) << "\n"
-        << "  start " << Format(layer.start) << "\n"
-        << "  length " << Format(layer.length) << "\n";
-    if (!Same(layer.offset, 0)) out << "  offset " << Format(layer.offset) << "\n";
+        << "  start " << Time(layer.start, TimeUse::kMoment) << "\n"
+        << "  length " << Time(layer.length, TimeUse::kSpan) << "\n";
+    if (!SameBits(layer.offset, 0))
+      out << "  offset " << Time(layer.offset, TimeUse::kSpan) << "\n";
     out << "  depth " << layer.depth << "\n";
-    if (!Same(layer.scale, 1)) out << "  scale " << Format(layer.scale) << "\n";
+    if (!SameBits(layer.scale, 1)) out << "  scale " << FormatDouble(layer.scale) << "\n";
     if (layer.enabled == 0) out << "  enabled no\n";
     else if (layer.enabled != 1) out << "  enabled " << layer.enabled << "\n";
-    for (const Effect& effect : layer.effects) {
+    if (layer.afterName != 0 || layer.afterDepth != 0 || layer.afterDepth2 != 0)
+      out << "  spare after-name " << layer.afterName << " after-depth " << layer.afterDepth << " "
+          << layer.afterDepth2 << "\n";
+    const int32_t frames = RoundHalfEven(layer.length * 60);
+    for (const TimelineEffect& effect : layer.effects) {
       out << "  effect " << Name(effect.command) << " " << Name(effect.subCommand) << "\n";
-      for (const Param& p : effect.params) WriteParam(out, p);
+      for (const TimelineParam& p : effect.params) Param(p, frames);
     }
   }
-  return out.str();
-}
+
+  std::string Text(const Timeline& timeline) {
+    out << "timeline " << Quote(timeline.name, true) << "\n";
+    if (musical)
+      out << "tempo " << FormatDouble(musical->bpm) << " " << musical->beatsPerBar << " "
+          << FormatDouble(musical->offset) << "\n";
+    Header(timeline.header);
+    out << "start " << Time(timeline.start, TimeUse::kMoment) << "\n"
+        << "end " << Time(timeline.end, TimeUse::kMoment) << "\n";
+    for (double mark : timeline.marks) out << "mark " << Time(mark, TimeUse::kMoment) << "\n";
+    for (const TimelineLayer& layer : timeline.layers) Layer(layer);
+    return out.str();
+  }
+};
 
 }  // namespace
 
-bool CompileTimeline(const std::string& text, std::vector<uint8_t>& bytes, TimelineError& error) {
-  Timeline timeline;
+bool ParseTimelineText(const std::string& text, Timeline& timeline, TimelineError& error) {
+  timeline = Timeline{};
   std::istringstream lines(text);
   std::string line;
   int number = 0;
   while (std::getline(lines, line)) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    Tokens tokens;
-    std::string problem;
-    if (!Tokenize(line, tokens, problem)) {
-      error = {number, problem};
-      return false;
-    }
-    if (tokens.words.empty()) continue;
     try {
-      ParseLine(tokens, timeline);
+      const Tokens tokens = Tokenize(line);
+      if (tokens.words.empty()) continue;
+      LineParser{tokens, timeline}.Statement(number);
     } catch (const ParseFailure& failure) {
-      error = {number, failure.message};
+      error = {number, failure.column, failure.message};
       return false;
     }
   }
-  bytes.clear();
-  WriteTimeline(timeline, bytes);
+  return CheckLineEnds(timeline, error);
+}
+
+bool CompileTimeline(const std::string& text, std::vector<uint8_t>& bytes, TimelineError& error) {
+  Timeline timeline;
+  if (!ParseTimelineText(text, timeline, error)) return false;
+  bytes = WriteTimelineBytes(timeline);
   return true;
 }
 
-std::string DecompileTimeline(const uint8_t* data, size_t size,
-                              std::vector<std::string>& problems) {
-  problems.clear();
-  SqpReader reader{ByteReader(data, size), problems};
-  return WriteText(ReadTimeline(reader));
+std::string WriteTimelineText(const Timeline& timeline, const std::optional<Tempo>& musical) {
+  return TextWriter{{}, musical ? musical : timeline.tempo}.Text(timeline);
+}
+
+std::string DecompileTimeline(const uint8_t* data, size_t size, std::vector<std::string>& problems,
+                              const std::optional<Tempo>& musical) {
+  return WriteTimelineText(ReadTimelineBytes(data, size, problems), musical);
 }

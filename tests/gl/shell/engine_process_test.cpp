@@ -229,9 +229,10 @@ TEST(EngineProcess, LiveLinkSeeksPausesAndReloadsWhileItPlays) {
            "echo \"paused at $a then $b\"\n"
            // Played on from 4 s until the pause arrived: up to 2 s on a loaded machine.
            "[ \"$a\" = \"$b\" ] && [ \"$a\" -ge 100 ] && [ \"$a\" -le 150 ] || exit 5\n"
-           "live step bar || exit 6\n"
-           "sleep 0.3; c=$(live pos | cut -d' ' -f1); echo \"a bar later $c\"\n"
-           "[ \"$c\" = $((a + 48)) ] || exit 7\n"
+           // The production's tempo line: 125 BPM, a bar 1.92 s or 48 units, the first at 0.
+           "live --timeline '" + (SourceDir() / "production/timeline").string() + "' step bar || exit 6\n"
+           "sleep 0.3; c=$(live pos | cut -d' ' -f1); echo \"the next bar at $c\"\n"
+           "[ \"$c\" = $(((a / 48 + 1) * 48)) ] || exit 7\n"
            "live --timeline broken push 2>&1 | grep -q '10-bad.txt:2:' || exit 8\n"
            "live --timeline empty push || exit 9\n"
            "live --timeline '" + (SourceDir() / "production/timeline").string() + "' push || exit 10\n"

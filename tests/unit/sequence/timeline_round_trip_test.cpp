@@ -252,39 +252,134 @@ TEST(TimelineRoundTrip, KeyBelowTheListEndKeepsTheKeysAfterIt) {
   EXPECT_EQ(p.text, "");
 }
 
-// What the text cannot carry is named with its place in the file; the rest still decompiles.
-TEST(TimelineRoundTrip, DecompileNamesWhatTheTextCannotCarry) {
-  const std::vector<uint8_t> good = CompileOrFail("end 1\nlayer\n effect A B\n  P = 1\n");
+// Bytes of a small timeline of two layers, as other writers might leave them: the engine loads
+// each, so each must decompile without a problem and compile back to the same bytes.
+namespace {
+
+std::vector<uint8_t> TwoLayers() {
+  return CompileOrFail("end 1\nmark 0.5\nlayer \"one\"\n effect A B\n  P = 1\n"
+                       "layer \"two\"\n effect C D\n  Q = 2 text \"LAST\"\n");
+}
+
+// Replaces the bytes of what (found once in the file) with by.
+std::vector<uint8_t> Replaced(std::vector<uint8_t> bytes, const std::string& what,
+                              const std::string& by) {
+  const auto at = std::search(bytes.begin(), bytes.end(), what.begin(), what.end());
+  EXPECT_NE(at, bytes.end()) << what;
+  if (at == bytes.end()) return bytes;
+  const auto offset = at - bytes.begin();
+  bytes.erase(at, at + static_cast<long>(what.size()));
+  bytes.insert(bytes.begin() + offset, by.begin(), by.end());
+  return bytes;
+}
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string text;
+  for (int value : values) text += static_cast<char>(value);
+  return text;
+}
+
+void ExpectEngineLoadsAndRoundTrips(const std::vector<uint8_t>& bytes, size_t layers,
+                                    const std::string& what) {
+  Sequence engine;
+  ASSERT_TRUE(ParseSequence(engine, bytes.data(), static_cast<int32_t>(bytes.size()), what))
+      << what;
+  EXPECT_EQ(engine.layers.size(), layers) << what;
+  std::vector<std::string> problems;
+  const std::string text = DecompileTimeline(bytes.data(), bytes.size(), problems);
+  EXPECT_TRUE(problems.empty()) << what << ": " << (problems.empty() ? "" : problems[0]);
+  if (layers > 0) EXPECT_NE(text.find("layer \"two\""), std::string::npos) << what << "\n" << text;
+  ExpectRoundTrip(bytes, what);
+}
+
+}  // namespace
+
+// The last text may end as the engine's line reader lets it: at the end of the data, with a lone
+// CR, with LF only (which the engine keeps as a byte of the text) or with CR and any byte.
+TEST(TimelineRoundTrip, LastLineEndsAsTheEngineReadsIt) {
   const struct {
     const char* what;
-    size_t at;
-    uint8_t byte;
-    const char* named;
+    std::string ending;
   } cases[] = {
-      // "GLZEPH TIMELINE" CR LF puts the LF at 16; the name line "TIMELINE" CR LF ends at 63,
-      // the mark count follows, then the unused number at 68.
-      {"signature", 0, 'g', "byte 0: the first line"},
-      {"LF after a CR", 16, '!', "byte 16: a line ends with CR and byte 33"},
-      {"number after the marks", 68, 1, "byte 68: the number after the marks"},
+      {"CR LF", "\r\n"},
+      {"end of the data", ""},
+      {"a lone CR", "\r"},
+      {"LF only", "\n"},
+      {"CR and another byte", "\rX"},
+      {"CR and a zero", Bytes({'\r', 0})},
   };
   for (const auto& c : cases) {
-    std::vector<uint8_t> bytes = good;
-    bytes[c.at] = c.byte;
-    std::vector<std::string> problems;
-    const std::string text = DecompileTimeline(bytes.data(), bytes.size(), problems);
-    ASSERT_EQ(problems.size(), 1u) << c.what;
-    EXPECT_EQ(problems[0].rfind(c.named, 0), 0u) << c.what << ": " << problems[0];
-    EXPECT_EQ(DecompileOrFail(CompileOrFail(text)), text) << c.what;
+    const std::vector<uint8_t> bytes = Replaced(TwoLayers(), "LAST\r\n", "LAST" + c.ending);
+    ExpectEngineLoadsAndRoundTrips(bytes, 2, c.what);
   }
-  std::vector<uint8_t> longer = good;
-  longer.push_back(0);
+}
+
+// Fields the engine skips may hold anything; lines end with CR and any byte; counts the engine
+// treats as none may be negative; bytes may follow the last layer.
+TEST(TimelineRoundTrip, ForeignWritersBytesComeBackExactly) {
+  const double half = 0.5, nan = std::nan("1");
+  std::string halfBytes(8, '\0'), nanBytes(8, '\0');
+  std::memcpy(halfBytes.data(), &half, 8);
+  std::memcpy(nanBytes.data(), &nan, 8);
+  const std::string zero8(8, '\0'), zero4(4, '\0');
+  const std::string start = zero8 + "\r\n";  // the start time 0 and the line after it
+  const struct {
+    const char* what;
+    std::string from, to;
+    size_t layers;
+  } cases[] = {
+      {"first two lines", "GLZEPH TIMELINE\r\n1\r\n", "Acme Sequencer 3.1\r\nrev b\r\n", 2},
+      {"empty first lines", "GLZEPH TIMELINE\r\n1\r\n", "\r\n\r\n", 2},
+      {"line after the start", start, zero8 + "saved 2026\r\n", 2},
+      {"number before the end", start + zero8, start + halfBytes, 2},
+      {"number after the end", zero8 + "TIMELINE", nanBytes + "TIMELINE", 2},
+      {"number after the marks", halfBytes + zero4, halfBytes + Bytes({7, 0, 0, 0}), 2},
+      {"layer name and the number after it", "one\r\n" + zero4, "One Layer\r\n" + Bytes({1, 2, 3, 4}), 2},
+      {"a line ended by CR and another byte", "two\r\n", "two\r\x01", 2},
+      {"a command ended by CR and a zero", "C\r\n", Bytes({'C', '\r', 0}), 2},
+      {"a negative mark count", Bytes({1, 0, 0, 0}) + halfBytes, Bytes({0xFE, 0xFF, 0xFF, 0xFF}), 2},
+      {"a negative layer count", Bytes({2, 0, 0, 0}) + "one", Bytes({0xFF, 0xFF, 0xFF, 0xFF}) + "one", 0},
+      {"bytes after the last layer", "LAST\r\n", "LAST\r\n\r\n tail \x01\xFF", 2},
+  };
+  for (const auto& c : cases) ExpectEngineLoadsAndRoundTrips(Replaced(TwoLayers(), c.from, c.to), c.layers, c.what);
+}
+
+// Bytes after the two depth bytes of a layer are skipped by the engine too.
+TEST(TimelineRoundTrip, LayerSpareBytesComeBackExactly) {
+  const std::vector<uint8_t> plain = CompileOrFail("layer\n length 1\n depth 5\n effect A B\n");
+  const std::vector<uint8_t> spare =
+      CompileOrFail("layer\n length 1\n depth 5\n spare after-name -7 after-depth 1 255\n effect A B\n");
+  ASSERT_EQ(plain.size(), spare.size());
+  EXPECT_NE(FirstDifference(plain, spare), -1);
+  ExpectEngineLoadsAndRoundTrips(spare, 1, "spare");
+}
+
+// Only data that ends early is named: the engine does not load such a file.
+TEST(TimelineRoundTrip, DecompileNamesDataThatEndsEarly) {
+  const std::vector<uint8_t> good = CompileOrFail("end 1\nlayer\n effect A B\n  P = 1\n");
   std::vector<std::string> problems;
-  DecompileTimeline(longer.data(), longer.size(), problems);
-  ASSERT_EQ(problems.size(), 1u);
-  EXPECT_NE(problems[0].find("1 byte after the last layer"), std::string::npos) << problems[0];
   const std::string cut = DecompileTimeline(good.data(), good.size() - 3, problems);
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_NE(problems[0].find("the data ends early; 0 of 1 layers"), std::string::npos)
       << problems[0];
   EXPECT_EQ(cut.find("layer"), std::string::npos);
+}
+
+// A text may only carry a line end the engine reads back as one.
+TEST(TimelineRoundTrip, CompileRefusesLineEndsTheEngineWouldReadOtherwise) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"layer \"A\\x0DBC\"\n", "after \\x0D a text holds one byte at most"},
+      {"layer \"A\\x0D\"\n effect A B\n", "only the timeline's last text can end in a CR alone"},
+      {"header \"A\" \"B\" open\nlayer\n", "does not end with a text"},
+      {"header \"A\" \"B\" mark-count 2\n", "only a negative count"},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> bytes;
+    TimelineError error;
+    EXPECT_FALSE(CompileTimeline(c.text, bytes, error)) << c.text;
+    EXPECT_NE(error.message.find(c.message), std::string::npos) << c.text << ": " << error.message;
+  }
 }
