@@ -394,13 +394,15 @@ struct LineParser {
   }
 };
 
-// A text ending in a lone CR leaves no byte for the engine to skip after it, so only the file's
-// last text may, and a file ending in a text with no line end must end in one.
-bool CheckLineEnds(const Timeline& timeline, TimelineError& error) {
+// What no single line shows: a text ending in a lone CR leaves no byte for the engine to skip
+// after it, so only the file's last text may; a file ending in a text with no line end must end
+// in one; marks and layers after a negative count would be read as other fields.
+bool CheckWholeTimeline(const Timeline& timeline, TimelineError& error) {
   const std::string* last = LastTimelineText(timeline);
   bool ok = true;
   auto check = [&](const std::string& text, int line) {
-    if (ok && !text.empty() && text.back() == kCr && &text != last) {
+    // The first CR is the line end; a CR after it is the byte the engine skips.
+    if (ok && !text.empty() && text.find(kCr) == text.size() - 1 && &text != last) {
       error = {line, 0, "only the timeline's last text can end in a CR alone (\\x0D with no byte "
                         "after it): the engine skips the byte after a CR"};
       ok = false;
@@ -420,6 +422,12 @@ bool CheckLineEnds(const Timeline& timeline, TimelineError& error) {
         check(p.text, p.line);
       }
     }
+  }
+  const TimelineHeader& h = timeline.header;
+  if (ok && ((h.markCount && !timeline.marks.empty()) || (h.layerCount && !timeline.layers.empty()))) {
+    error = {0, 0, "header: with a negative mark or layer count the engine reads no marks or "
+                   "layers, so the timeline can have none"};
+    ok = false;
   }
   if (ok && timeline.header.openEnd && (last == nullptr || last->empty())) {
     error = {0, 0, "header open: the timeline does not end with a text of at least one byte (its "
@@ -570,7 +578,7 @@ bool ParseTimelineText(const std::string& text, Timeline& timeline, TimelineErro
       return false;
     }
   }
-  return CheckLineEnds(timeline, error);
+  return CheckWholeTimeline(timeline, error);
 }
 
 bool CompileTimeline(const std::string& text, std::vector<uint8_t>& bytes, TimelineError& error) {

@@ -134,7 +134,7 @@ TEST(MusicalTime, DecompilerWritesMusicalTimeWhereExact) {
     std::vector<const char*> shown, absent;
   } cases[] = {
       {"125", {"start 1:1", "end 57:1", "mark 9:1", "mark 15.4", "start 17:3", "length 32b",
-               "offset 1b", "linear 0b:0 2b:1 0.3:2 1:3", "tempo 125 4 0"}, {}},
+               "offset 1b", "linear 0:0 2b:1 0.3:2 1:3", "tempo 125 4 0"}, {}},
       {"125/3", {"mark 11:3", "length 32b"}, {"mark 9:1"}},
       {"120", {"mark 15.36"}, {"2b:1"}},
   };

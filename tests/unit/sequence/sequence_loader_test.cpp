@@ -191,8 +191,10 @@ TEST(TimelineText, MistakesNameTheLine) {
     int line;
   } cases[] = {{"layer\n  depth 300\n", 2}, {"X = 1\n", 1}, {"layer\n effect A B\n P = linear\n", 3},
                {"frobnicate\n", 1},        {"layer\n effect A B\n P = \"open\n", 3},
-               // Escapes give bytes, but not one that would end the line in the file.
-               {"layer\n effect A B\n P = \"\\q\"\n", 3}, {"layer\n effect A B\n P = \"\\x0d\"\n", 3},
+               // Escapes give bytes, but a CR only where the engine reads it as the line's end:
+               // a lone CR leaves no byte for it to skip unless the text is the file's last.
+               {"layer\n effect A B\n P = \"\\q\"\n", 3}, {"layer\n effect A B\n P = \"\\x0d\"\n Q = 1\n", 3},
+               {"layer\n effect A B\n P = \"\\x0dAB\"\n", 3},
                {"layer\n effect A B\n P = \"\\x4\"\n", 3},  {"layer\n effect A B\n P = nan(0x1)\n", 3},
                {"layer\n effect A B\n P = infinity\n", 3},
                {"layer\n effect A B\n P = linear 0:1 1:2 keycount 1\n", 3}, {"layer\n enabled 256\n", 2}};

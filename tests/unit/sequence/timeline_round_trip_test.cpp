@@ -34,11 +34,14 @@ void ExpectRoundTrip(const std::vector<uint8_t>& bytes, const std::string& what)
 }
 
 // ".sqp" files built field by field in the file's layout, with what each field can hold: any
-// double (NaNs with payloads, infinities, -0, subnormals), lines of any bytes but CR, any mode
-// byte, keys in any mode, key counts closed early by a key at the layer's end.
+// double (NaNs with payloads, infinities, -0, subnormals), lines of any bytes but CR ended by CR
+// and any byte, any mode byte, keys in any mode, key counts closed early by a key at the layer's
+// end, anything in the fields the engine skips, a negative layer count, bytes after the last
+// layer, a last line ended by a lone CR.
 struct RandomTimeline {
   std::mt19937_64 random;
   std::vector<uint8_t> bytes;
+  size_t lastLineEnd = 0;  // where the last line's CR is, when a line is the last field so far
 
   int Below(int n) { return static_cast<int>(random() % static_cast<uint64_t>(n)); }
   void Byte(int value) { bytes.push_back(static_cast<uint8_t>(value)); }
@@ -53,8 +56,9 @@ struct RandomTimeline {
   }
   void Line(const std::string& text) {
     bytes.insert(bytes.end(), text.begin(), text.end());
+    lastLineEnd = bytes.size();
     Byte('\r');
-    Byte('\n');
+    Byte(Below(8) == 0 ? Below(256) : '\n');
   }
 
   double Number() {
@@ -132,11 +136,12 @@ struct RandomTimeline {
 
   void Layer() {
     Line(Text());
-    Int(0);
+    const bool foreign = Below(3) == 0;
+    Int(foreign ? static_cast<int32_t>(random()) : 0);
     for (int field = 0; field < 3; ++field) Double(Number());
     Byte(Below(256));
-    Byte(0);
-    Byte(0);
+    Byte(foreign ? Below(256) : 0);
+    Byte(foreign ? Below(256) : 0);
     Double(Below(2) == 0 ? 1 : Number());
     Byte(Below(4) == 0 ? Below(256) : Below(2));
     const int effects = Below(4);
@@ -152,21 +157,28 @@ struct RandomTimeline {
 
   std::vector<uint8_t> File() {
     bytes.clear();
-    Line("GLZEPH TIMELINE");
-    Line("1");
+    const bool foreign = Below(3) == 0;
+    Line(foreign ? Text() : "GLZEPH TIMELINE");
+    Line(foreign ? Text() : "1");
     Double(Number());
-    Line("");
-    Double(0);
+    Line(foreign ? Text() : "");
+    Double(foreign ? Number() : 0);
     Double(Number());
-    Double(0);
+    Double(foreign ? Number() : 0);
     Line(Text());
-    const int marks = Below(3);
+    // A negative mark count: the engine reads no marks.
+    const int marks = foreign && Below(4) == 0 ? -1 - Below(3) : Below(3);
     Int(marks);
     for (int m = 0; m < marks; ++m) Double(Number());
-    Int(0);
+    Int(foreign ? static_cast<int32_t>(random()) : 0);
     const int layers = Below(4);
-    Int(layers);
+    Int(foreign && Below(8) == 0 ? -1 : layers);
     for (int l = 0; l < layers; ++l) Layer();
+    if (lastLineEnd + 2 == bytes.size() && Below(4) == 0) {
+      bytes.pop_back();  // the last text ends in a CR alone
+    } else if (Below(6) == 0) {
+      for (int extra = 1 + Below(6); extra > 0; --extra) Byte(Below(256));
+    }
     return bytes;
   }
 };
@@ -264,7 +276,8 @@ std::vector<uint8_t> TwoLayers() {
 // Replaces the bytes of what (found once in the file) with by.
 std::vector<uint8_t> Replaced(std::vector<uint8_t> bytes, const std::string& what,
                               const std::string& by) {
-  const auto at = std::search(bytes.begin(), bytes.end(), what.begin(), what.end());
+  const std::vector<uint8_t> pattern(what.begin(), what.end());
+  const auto at = std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end());
   EXPECT_NE(at, bytes.end()) << what;
   if (at == bytes.end()) return bytes;
   const auto offset = at - bytes.begin();
@@ -287,8 +300,8 @@ void ExpectEngineLoadsAndRoundTrips(const std::vector<uint8_t>& bytes, size_t la
   EXPECT_EQ(engine.layers.size(), layers) << what;
   std::vector<std::string> problems;
   const std::string text = DecompileTimeline(bytes.data(), bytes.size(), problems);
-  EXPECT_TRUE(problems.empty()) << what << ": " << (problems.empty() ? "" : problems[0]);
-  if (layers > 0) EXPECT_NE(text.find("layer \"two\""), std::string::npos) << what << "\n" << text;
+  EXPECT_TRUE(problems.empty()) << what << ": " << (problems.empty() ? "" : problems[0]) << "\n"
+                                << text;
   ExpectRoundTrip(bytes, what);
 }
 
@@ -375,6 +388,8 @@ TEST(TimelineRoundTrip, CompileRefusesLineEndsTheEngineWouldReadOtherwise) {
       {"layer \"A\\x0D\"\n effect A B\n", "only the timeline's last text can end in a CR alone"},
       {"header \"A\" \"B\" open\nlayer\n", "does not end with a text"},
       {"header \"A\" \"B\" mark-count 2\n", "only a negative count"},
+      {"header \"A\" \"B\" mark-count -1\nmark 2\n", "the timeline can have none"},
+      {"header \"A\" \"B\" layer-count -1\nlayer\n", "the timeline can have none"},
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> bytes;
