@@ -171,16 +171,19 @@ std::string Clock(int32_t units, const std::optional<Tempo>& tempo) {
   return text;
 }
 
-// The position one frame, beat or bar (unit) away, back when steps is negative; beats and bars
-// land on the grid of the timeline's tempo line, without which they have no meaning.
-std::optional<int64_t> Step(int32_t position, const std::optional<Tempo>& tempo, char unit,
+enum class StepUnit { kFrame, kBeat, kBar };
+
+// The position steps units away (back when negative); beats and bars land on the grid of the
+// timeline's tempo line, without which they have no meaning.
+std::optional<int64_t> Step(int32_t position, const std::optional<Tempo>& tempo, StepUnit unit,
                             int steps) {
-  if (unit == 'f') return int64_t{position} + steps;
+  if (unit == StepUnit::kFrame) return int64_t{position} + steps;
   if (!tempo) {
     std::fprintf(stderr, "glzeph-live: the timeline has no tempo line: beat and bar steps need one\n");
     return std::nullopt;
   }
-  return StepOnGrid(position, kLiveUnitMs, *tempo, unit == 'b' ? 1 : tempo->beatsPerBar, steps);
+  return StepOnGrid(position, kLiveUnitMs, *tempo, unit == StepUnit::kBeat ? 1 : tempo->beatsPerBar,
+                    steps);
 }
 
 // Keys: space pause/play, , . frame, [ ] beat, { } bar (back/forward), 0 start, q quit.
@@ -205,10 +208,9 @@ int Interactive(Link& link, const fs::path& folder) {
     }
     char key = 0;
     while (read(STDIN_FILENO, &key, 1) == 1) {
-      // Each stepping key: its unit (frame, beat, bar) and direction.
-      const std::map<char, std::pair<char, int>> steps = {{',', {'f', -1}}, {'.', {'f', 1}},
-                                                          {'[', {'b', -1}}, {']', {'b', 1}},
-                                                          {'{', {'B', -1}}, {'}', {'B', 1}}};
+      const std::map<char, std::pair<StepUnit, int>> steps = {
+          {',', {StepUnit::kFrame, -1}}, {'.', {StepUnit::kFrame, 1}}, {'[', {StepUnit::kBeat, -1}},
+          {']', {StepUnit::kBeat, 1}},   {'{', {StepUnit::kBar, -1}},  {'}', {StepUnit::kBar, 1}}};
       if (key == 'q') running = false;
       else if (key == ' ') SendText(link, link.paused ? "PLAY\n" : "PAUSE\n");
       else if (key == '0') Seek(link, 0);
@@ -312,7 +314,8 @@ int main(int argc, char** argv) {
   } else if (command == "play" && args.size() == 1) {
     ok = SendText(link, "PLAY\n");
   } else if (command == "step" && (args.size() == 2 || (args.size() == 3 && args[2] == "-"))) {
-    const std::map<std::string, char> units = {{"frame", 'f'}, {"beat", 'b'}, {"bar", 'B'}};
+    const std::map<std::string, StepUnit> units = {
+        {"frame", StepUnit::kFrame}, {"beat", StepUnit::kBeat}, {"bar", StepUnit::kBar}};
     if (units.count(args[1]) == 0) return Usage();
     const auto to = Step(link.position, tempo, units.at(args[1]), args.size() == 3 ? -1 : 1);
     if (!to) return 1;
