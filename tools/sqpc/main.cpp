@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "source_check.h"
 #include "timeline_text.h"
 
 namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: sqpc compile TIMELINE.txt... OUT.sqp\n"
+               "usage: sqpc compile [--ini DEFS.ini]... TIMELINE.txt... OUT.sqp\n"
+               "       sqpc check [--ini DEFS.ini]... [TIMELINE.txt...]\n"
                "       sqpc decompile IN.sqp [OUT.txt]\n");
   return 2;
 }
@@ -33,9 +35,20 @@ bool WriteFile(const std::string& path, const void* data, size_t size) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // "--ini FILE" names a definition file the timeline's names are checked against.
+  std::vector<std::string> args(argv + 1, argv + argc), iniFiles;
+  if (!TakeIniOptions(args, iniFiles)) return Usage();
+  std::vector<char*> kept{argv[0]};
+  for (std::string& arg : args) kept.push_back(arg.data());
+  argc = static_cast<int>(kept.size());
+  argv = kept.data();
+  if (argc >= 2 && std::string(argv[1]) == "check")
+    return CheckSources(iniFiles, std::vector<std::string>(argv + 2, argv + argc)) > 0 ? 1 : 0;
   if (argc < 3) return Usage();
   const std::string verb = argv[1];
   if (verb == "compile" && argc >= 4) {
+    // A mistake the engine would not play as written stops the compile before anything is written.
+    if (CheckSources(iniFiles, std::vector<std::string>(argv + 2, argv + argc - 1)) > 0) return 1;
     // Several text files form one timeline, read one after the other; an error names the file
     // and the line within it.
     std::string input;
