@@ -119,6 +119,19 @@ bool AnyContains(const std::vector<std::string>& names, const std::string& text)
   return false;
 }
 
+// Scene names are file names: "OBJ\\PLANET.3DS" is suggested as PLANET, the part a timeline names.
+std::vector<std::string> BareNames(const std::vector<std::string>& names) {
+  std::vector<std::string> bare;
+  for (std::string name : names) {
+    const size_t folder = name.find_last_of("\\/");
+    if (folder != std::string::npos) name.erase(0, folder + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    bare.push_back(name);
+  }
+  return bare;
+}
+
 // One parameter line as the check sees it.
 struct ParamLine {
   std::string name;
@@ -305,7 +318,8 @@ class TimelineChecker {
     const bool found = exact ? Contains(*defined, text) : !text.empty() && AnyContains(*defined, text);
     if (!found)
       Report(param.valueColumn, true, std::string("no ") + what + (exact ? " is named \"" : "'s name contains \"") +
-                                          text + "\"" + DidYouMean(text, *defined) + "; the command does nothing");
+                                          text + "\"" + DidYouMean(text, BareNames(*defined)) +
+                                          "; the command does nothing");
   }
 
   // Checks that need every parameter of the effect.
