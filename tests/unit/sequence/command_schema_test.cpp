@@ -20,7 +20,9 @@ TEST(CommandSchema, ParameterNamesAreUniqueWithinACommandAndRangesAreOrdered) {
     for (const ParamSchema& param : command.params) {
       EXPECT_TRUE(names.insert(param.name).second) << command.command << " " << command.subCommand << " " << param.name;
       EXPECT_NE(std::string(param.example), "") << param.name;
-      if (param.kind == ParamKind::kText) EXPECT_GT(param.lo, param.hi) << param.name << ": a text has no range";
+      if (param.kind == ParamKind::kText) {
+        EXPECT_GT(param.lo, param.hi) << param.name << ": a text has no range";
+      }
     }
   }
 }
