@@ -79,12 +79,12 @@ constexpr ParamSchema kSpriteExtended[] = {
     kSpriteName,
     {"STYLE", K::kInteger, "", "how the grid's texture coordinates and colours are shaped: 0 plasma, 1 screen mapping "
      "for GL GRAB pictures, 2 screen rescale, 3 swirl, 4 tunnel, 5 radial wave", 0, 5, N::kNone, "", "0"},
-    {"X", K::kNumber, "", "first shape amount (strength of the warp)", 1, 0, N::kNone, "", "0.3"},
-    {"Y", K::kNumber, "", "second shape amount", 1, 0, N::kNone, "", "0.2"},
-    {"R", K::kNumber, "0 to 1", "red of the colour pattern", 1, 0, N::kNone, "", "1"},
-    {"G", K::kNumber, "0 to 1", "green of the colour pattern", 1, 0, N::kNone, "", "1"},
-    {"B", K::kNumber, "0 to 1", "blue of the colour pattern", 1, 0, N::kNone, "", "1"},
-    {"A", K::kNumber, "0 to 1", "alpha of the colour pattern", 1, 0, N::kNone, "", "0"},
+    {"X", K::kNumber, "", "how far the texture is warped across (styles 0, 3 to 5)", 1, 0, N::kNone, "", "0.3"},
+    {"Y", K::kNumber, "", "how far the texture is warped up", 1, 0, N::kNone, "", "0.2"},
+    {"R", K::kNumber, "0 to 1", "how much the pattern varies the red (0: none, 1: fully)", 0, 1, N::kNone, "", "1"},
+    {"G", K::kNumber, "0 to 1", "how much the pattern varies the green (0: none, 1: fully)", 0, 1, N::kNone, "", "1"},
+    {"B", K::kNumber, "0 to 1", "how much the pattern varies the blue (0: none, 1: fully)", 0, 1, N::kNone, "", "1"},
+    {"A", K::kNumber, "0 to 1", "how much the pattern varies the alpha (0: none, 1: fully)", 0, 1, N::kNone, "", "0"},
     {"SPEED", K::kNumber, "half turns per frame", "how fast the pattern moves", 1, 0, N::kNone, "", "0.01"},
 };
 
