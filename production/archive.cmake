@@ -11,10 +11,15 @@ add_custom_command(OUTPUT ${staged_ini}
 file(GLOB timeline_parts CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/timeline/*.txt)
 list(SORT timeline_parts)
 set(staged_timeline ${GLZEPH_STAGE_DIR}/scr/script.sqp)
+# The compile checks the timeline's names against the definition fragments, and the fragments too.
+set(ini_options "")
+foreach(fragment ${ini_fragments})
+  list(APPEND ini_options --ini ${fragment})
+endforeach()
 add_custom_command(OUTPUT ${staged_timeline}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${GLZEPH_STAGE_DIR}/scr
-  COMMAND sqpc compile ${timeline_parts} ${staged_timeline}
-  DEPENDS sqpc ${timeline_parts}
+  COMMAND sqpc compile ${ini_options} ${timeline_parts} ${staged_timeline}
+  DEPENDS sqpc ${timeline_parts} ${ini_fragments}
   COMMENT "Compiling the timeline")
 add_custom_target(production_definitions DEPENDS ${staged_ini} ${staged_timeline})
 add_dependencies(production_stage production_definitions)

@@ -47,3 +47,9 @@ CommandHandler FindCommandHandler(const std::string& command, const std::string&
     if (command == entry.command && subCommand == entry.subCommand) return entry.handler;
   return nullptr;
 }
+
+std::vector<std::pair<std::string, std::string>> CommandTableNames() {
+  std::vector<std::pair<std::string, std::string>> names;
+  for (const CommandEntry& entry : kCommands) names.emplace_back(entry.command, entry.subCommand);
+  return names;
+}

@@ -96,10 +96,19 @@ int32_t LayerLocalTime(const SequenceLayer& layer, int32_t frame) {
 }
 
 const EffectParam* CommandContext::Find(const char* name) const {
+  if (namesRead != nullptr) namesRead->insert(name);
   const EffectParam* found = nullptr;
   for (const EffectParam& param : effect.params)
     if (param.name == name) found = &param;
   return found;
+}
+
+std::vector<std::string> CommandContext::Texts(const char* name) const {
+  if (namesRead != nullptr) namesRead->insert(name);
+  std::vector<std::string> texts;
+  for (const EffectParam& param : effect.params)
+    if (param.name == name) texts.push_back(param.text);
+  return texts;
 }
 
 float CommandContext::Number(const char* name, float fallback) const {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "sequence/sequence.h"
 
@@ -46,6 +48,9 @@ struct CommandContext {
   int32_t previousLocalTime;
   bool topLevel;
   PlayState& state;
+  // When set, every parameter name a handler asks for is added to it: the schema test compares
+  // what each handler reads with what the schema lists.
+  std::set<std::string>* namesRead = nullptr;
 
   // Parameter reading: the last parameter with the name wins; a missing one gives the fallback.
   float Number(const char* name, float fallback = 0) const;
@@ -53,6 +58,9 @@ struct CommandContext {
   bool Flag(const char* name, bool fallback = false) const;
   std::string Text(const char* name, const std::string& fallback = "") const;
   const EffectParam* Find(const char* name) const;
+  // The texts of every parameter with the name, in file order (for commands that act once per
+  // parameter).
+  std::vector<std::string> Texts(const char* name) const;
 };
 
 using CommandHandler = void (*)(const CommandContext& context);
@@ -66,3 +74,5 @@ float ClampToParam(const EffectParam& param, float value);
 int32_t LayerLocalTime(const SequenceLayer& layer, int32_t frame);
 // The handler for a command and sub-command, or null for unknown ones.
 CommandHandler FindCommandHandler(const std::string& command, const std::string& subCommand);
+// Every command and sub-command of the dispatch table, in its order.
+std::vector<std::pair<std::string, std::string>> CommandTableNames();

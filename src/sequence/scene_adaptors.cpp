@@ -3,8 +3,7 @@
 #include "render/scene_commands.h"
 
 void SceneRenderCommand(const CommandContext& c) {
-  for (const EffectParam& param : c.effect.params)
-    if (param.name == "NAME") SceneRender(param.text, c.localTime, c.previousLocalTime);
+  for (const std::string& name : c.Texts("NAME")) SceneRender(name, c.localTime, c.previousLocalTime);
 }
 
 void SceneFogCommand(const CommandContext& c) {
@@ -42,8 +41,12 @@ void SceneParsysCommand(const CommandContext& c) {
   SceneParticleSystems(p);
 }
 
-// OBJ selects scenes and objects but changes nothing: accepted so that it is not an unknown command.
-void SceneObjCommand(const CommandContext&) {}
+// OBJ reads its scene and object names and changes nothing: accepted so that it is not an unknown
+// command, and its names are the schema's like every other command's.
+void SceneObjCommand(const CommandContext& c) {
+  c.Text("NAME");
+  c.Text("ONAME");
+}
 
 void SceneFurCommand(const CommandContext& c) {
   SceneFur({c.Text("NAME"), c.Text("ONAME"), c.Integer("LAYERS"), c.Number("LENGTH"), c.Number("STRENGTH"),

@@ -8,13 +8,15 @@
 #include <system_error>
 #include <vector>
 
+#include "source_check.h"
 #include "timeline_text.h"
 
 namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: sqpc compile TIMELINE.txt... OUT.sqp\n"
+               "usage: sqpc compile [--ini DEFS.ini]... TIMELINE.txt... OUT.sqp\n"
+               "       sqpc check [--ini DEFS.ini]... [TIMELINE.txt...]\n"
                "       sqpc decompile [--tempo BPM[/BEATS][@OFFSET]] IN.sqp [OUT.txt]\n");
   return 2;
 }
@@ -104,10 +106,17 @@ int Decompile(std::vector<std::string> args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) return Usage();
-  const std::string verb = argv[1];
-  const std::vector<std::string> args(argv + 2, argv + argc);
-  if (verb == "compile" && args.size() >= 2) return Compile(args);
-  if (verb == "decompile") return Decompile(args);
+  // "--ini FILE" names a definition file the timeline's names are checked against.
+  std::vector<std::string> args(argv + 1, argv + argc), iniFiles;
+  if (!TakeIniOptions(args, iniFiles) || args.empty()) return Usage();
+  const std::string verb = args[0];
+  const std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (verb == "check") return CheckSources(iniFiles, rest) > 0 ? 1 : 0;
+  if (verb == "compile" && rest.size() >= 2) {
+    // A mistake the engine would not play as written stops the compile before anything is written.
+    if (CheckSources(iniFiles, std::vector<std::string>(rest.begin(), rest.end() - 1)) > 0) return 1;
+    return Compile(rest);
+  }
+  if (verb == "decompile") return Decompile(rest);
   return Usage();
 }
