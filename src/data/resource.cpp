@@ -23,6 +23,7 @@ struct LoaderState {
   int32_t primaryLength = 0;
   // What each open resource holds, innermost last; closes pop in reverse order of opening.
   std::vector<Slot> open;
+  int32_t dropped = 0;  // resources that gave nothing
 };
 
 LoaderState& Loader() {
@@ -31,6 +32,7 @@ LoaderState& Loader() {
 }
 
 void Refuse(const std::string& name, const char* reason) {
+  ++Loader().dropped;
   std::fprintf(stderr, "glzeph: resource \"%s\" refused: %s\n", name.c_str(), reason);
 }
 
@@ -60,6 +62,7 @@ Slot ChooseSlot(const std::string& name, uint32_t length) {
 }
 
 void Unreadable(const std::string& name, const std::string& why) {
+  ++Loader().dropped;
   std::fprintf(stderr, "glzeph: resource \"%s\" cannot be read, so it is empty: %s\n",
                name.c_str(), why.c_str());
 }
@@ -88,7 +91,14 @@ void AllocateLoadBuffer() {
   Loader().buffer.reset(new uint8_t[kLoadBufferSize]);
 }
 
-void ReleaseLoadBuffer() { Loader() = LoaderState{}; }
+void ReleaseLoadBuffer() {
+  // The count outlives the buffer: a run asks it after loading.
+  const int32_t dropped = Loader().dropped;
+  Loader() = LoaderState{};
+  Loader().dropped = dropped;
+}
+
+int32_t DroppedResourceCount() { return Loader().dropped; }
 
 void OpenResource(ResourceStream& stream, const std::string& name) {
   stream = ResourceStream{};
@@ -98,7 +108,9 @@ void OpenResource(ResourceStream& stream, const std::string& name) {
   stream.error = ArchiveError();
   const uint32_t length = ArchiveFileSize(file);
   if (stream.error == kArchiveOk) stream.error = ArchiveError();
-  if (stream.error != kArchiveOk && stream.error != kArchiveNotFound) {
+  if (stream.error == kArchiveNotFound) {
+    Unreadable(name, "it is neither on disk nor in the archive");
+  } else if (stream.error != kArchiveOk) {
     Unreadable(name, ArchiveErrorText(stream.error));
   }
   const Slot slot = ChooseSlot(name, length);
