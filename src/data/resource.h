@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 constexpr int32_t kLoadBufferSize = 2'500'000;
 constexpr int32_t kSecondarySlot = 1'250'000;
@@ -32,9 +33,12 @@ void ReleaseLoadBuffer();
 // buffer was allocated; each was named on stderr when it happened. A run that must show the whole
 // production (capture, export, timedemo) fails when this is not 0.
 int32_t DroppedResourceCount();
+// The first few of those that were nowhere to be found (the others were named when they happened).
+std::vector<std::string> MissingResourceNames();
 
-// A file that is nowhere (stream.error says kArchiveNotFound), or one that exists but cannot be
-// read whole, gives an empty stream and a line on stderr naming it.
+// A file that is nowhere gives an empty stream without a word (stream.error says kArchiveNotFound;
+// it is counted for DroppedResourceCount); one that exists but cannot be read whole gives an empty
+// stream and a line on stderr saying why.
 void OpenResource(ResourceStream& stream, const std::string& name);
 // Copies count bytes and advances; bytes past the end of the resource are refused (zeros, message).
 void ReadResource(ResourceStream& stream, void* destination, int32_t count);

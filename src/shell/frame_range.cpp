@@ -75,8 +75,11 @@ bool ReportFrameRange(const FrameRange& range, const char* what) {
 bool ReportDroppedResources(const char* what) {
   const int32_t dropped = DroppedResourceCount();
   if (dropped == 0) return false;
-  std::fprintf(stderr, "glzeph: %s: %d resource%s could not be read (named above): what was drawn is not the "
-               "whole production\n", what, dropped, dropped == 1 ? "" : "s");
+  std::string missing;
+  for (const std::string& name : MissingResourceNames()) missing += (missing.empty() ? "" : ", ") + name;
+  std::fprintf(stderr, "glzeph: %s: %d resource%s could not be read%s%s: what was drawn is not the whole "
+               "production\n", what, dropped, dropped == 1 ? "" : "s",
+               missing.empty() ? "" : "; missing: ", missing.c_str());
   return true;
 }
 

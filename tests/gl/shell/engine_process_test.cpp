@@ -587,3 +587,20 @@ TEST(EngineProcess, CaptureIntoAFolderWithFramesNeedsOverwrite) {
   EXPECT_NE(again.output.find("captured 2 frames"), std::string::npos) << again.output;
   EXPECT_EQ(FilesIn(frames), (std::vector<std::string>{"frame_001860.png", "frame_001866.png"}));
 }
+
+// A run that must show the whole production fails when part of it could not be read.
+TEST(EngineProcess, CaptureWithoutItsDefinitionFileEndsNonZero) {
+  const auto production = ScratchDir("no-definition");
+  const auto stage = BinaryDir() / "production/stage";
+  for (const char* name : {"obj", "pic", "tex"}) std::filesystem::create_symlink(stage / name, production / name);
+  std::filesystem::create_directories(production / "scr");
+  std::filesystem::create_symlink(stage / "scr/script.sqp", production / "scr/script.sqp");
+  for (const char* name : {"sunhalver.mp3", "marlutine.mod"})
+    std::filesystem::create_symlink(std::filesystem::path(Production()) / name, production / name);
+  const EngineRun run = RunEngine("--data " + production.string() + " --capture " + (production / "frames").string() +
+                                  " --from 40 --to 40 --size 64x48");
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("capture: 1 resource could not be read; missing: scr\\script_pelkin.ini"),
+            std::string::npos)
+      << run.output;
+}

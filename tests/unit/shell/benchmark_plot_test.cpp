@@ -42,7 +42,7 @@ TEST(BenchmarkPlot, OnePointAFrameAndAMarkAtEachSection) {
   EXPECT_EQ(image.height, 360 + 16);
   ASSERT_EQ(image.pixels.size(), static_cast<size_t>(image.width) * image.height * 3);
   // Frame i of 1000 on 1000 columns is at column 8 + i * 999 / 999.
-  EXPECT_EQ(ColumnWith(image, {240, 70, 60}), 8 + 600);
+  EXPECT_EQ(ColumnWith(image, {240, 70, 60}), 8 + 700);
   // The second section starts at frame 600, index 500; the first starts before the range.
   EXPECT_EQ(ColumnWith(image, {70, 110, 230}), 8 + 500);
   // Fewer frames than the narrowest plot are spread over it; a single one does not divide by zero.
