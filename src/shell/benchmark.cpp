@@ -184,6 +184,17 @@ BenchmarkReport MakeBenchmarkReport(const std::vector<TimelineSection>& sections
   return report;
 }
 
+namespace {
+
+// Commands that only set state for the ones after them; naming them would bury what drew.
+bool OnlySetsState(const SequenceEffect& effect) {
+  if (effect.command == "SCENE3D") return effect.subCommand != "RENDER";
+  return effect.command == "GL" &&
+         (effect.subCommand == "STATE" || effect.subCommand == "CLEARCOLOR" || effect.subCommand == "VIEWPORT");
+}
+
+}  // namespace
+
 std::string DescribeFrame(const Sequence& timeline, int32_t frame) {
   std::string text;
   for (int32_t depth = 0; depth <= kPlayerLastDepth; ++depth) {
@@ -191,12 +202,14 @@ std::string DescribeFrame(const Sequence& timeline, int32_t frame) {
     if (layer == nullptr) continue;
     std::vector<std::string> what;
     for (const SequenceEffect& effect : layer->effects) {
+      if (OnlySetsState(effect)) continue;
       std::string name = effect.command + " " + effect.subCommand;
       if (effect.command == "SCENE3D" && effect.subCommand == "RENDER")
         for (const EffectParam& param : effect.params)
           if (param.name == "NAME") name += " " + param.text;
       if (std::find(what.begin(), what.end(), name) == what.end()) what.push_back(name);
     }
+    if (what.empty()) continue;
     std::string commands;
     for (const std::string& name : what) commands += (commands.empty() ? "" : ", ") + name;
     text += (text.empty() ? "" : "; ") + std::string("layer ") + std::to_string(layer - timeline.layers.data()) +

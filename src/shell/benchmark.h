@@ -75,8 +75,9 @@ struct BenchmarkReport {
 // frameSeconds[i] is the time of frame range.first + i.
 BenchmarkReport MakeBenchmarkReport(const std::vector<TimelineSection>& sections, int32_t firstFrame,
                                     const std::vector<double>& frameSeconds);
-// What the timeline draws at frame: each active layer (index and depth) with its commands, the
-// scenes it renders named. "nothing" when no layer covers the frame.
+// What the timeline draws at frame: each active layer (index and depth) with the commands that
+// draw (not those that only set state for them), the scenes it renders named. "nothing" when no
+// layer draws at the frame.
 std::string DescribeFrame(const Sequence& timeline, int32_t frame);
 std::string BenchmarkTable(const BenchmarkReport& report);
 std::string BenchmarkJson(const BenchmarkReport& report);

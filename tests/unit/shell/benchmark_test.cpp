@@ -110,11 +110,17 @@ TEST(Benchmark, FramesAreDescribedByTheirLayersAndScenes) {
     l.effects = std::move(effects);
     return l;
   };
-  timeline.layers = {layer(0, 100, 5, {effect("SCENE3D", "RENDER", "TEMPLE\"1"), effect("SCENE3D", "CAM", "TEMPLE")}),
-                     layer(50, 100, 2, {effect("SPRITE", "", nullptr), effect("SPRITE", "", nullptr)})};
-  EXPECT_EQ(DescribeFrame(timeline, 10), "layer 0 (depth 5): SCENE3D RENDER TEMPLE\"1, SCENE3D CAM");
+  timeline.layers = {
+      layer(0, 100, 5, {effect("SCENE3D", "CAM", "TEMPLE"), effect("SCENE3D", "RENDER", "TEMPLE\"1"),
+                        effect("GL", "FULLSCREENPOLY", nullptr)}),
+      layer(50, 100, 2, {effect("SPRITE", "RENDER", nullptr), effect("GL", "STATE", nullptr),
+                         effect("SPRITE", "RENDER", nullptr)}),
+      layer(0, 1000, 9, {effect("GL", "CLEARCOLOR", nullptr), effect("GL", "VIEWPORT", nullptr)})};
+  // What only sets state (the camera, GL states) is left out, and so is a layer of nothing else.
+  EXPECT_EQ(DescribeFrame(timeline, 10), "layer 0 (depth 5): SCENE3D RENDER TEMPLE\"1, GL FULLSCREENPOLY");
   // Depth order, as the player draws them; a command used twice is named once.
-  EXPECT_EQ(DescribeFrame(timeline, 60), "layer 1 (depth 2): SPRITE ; layer 0 (depth 5): SCENE3D RENDER TEMPLE\"1, SCENE3D CAM");
+  EXPECT_EQ(DescribeFrame(timeline, 60),
+            "layer 1 (depth 2): SPRITE RENDER; layer 0 (depth 5): SCENE3D RENDER TEMPLE\"1, GL FULLSCREENPOLY");
   EXPECT_EQ(DescribeFrame(timeline, 500), "nothing");
 
   BenchmarkReport report = MakeBenchmarkReport({{0, 1000}}, 10, {0.01, 0.02});
@@ -122,7 +128,7 @@ TEST(Benchmark, FramesAreDescribedByTheirLayersAndScenes) {
   const std::string json = BenchmarkJson(report);
   // The production's names are escaped, so the file stays JSON whatever they hold.
   EXPECT_NE(json.find("\"worst\": {\"frame\": 11, \"music_seconds\": 0.183, \"ms\": 20.000, \"drawn_by\": "
-                      "\"layer 0 (depth 5): SCENE3D RENDER TEMPLE\\\"1, SCENE3D CAM\"}"),
+                      "\"layer 0 (depth 5): SCENE3D RENDER TEMPLE\\\"1, GL FULLSCREENPOLY\"}"),
             std::string::npos)
       << json;
   EXPECT_NE(json.find("\"median_ms\": 15.000"), std::string::npos) << json;
