@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Measures the engine: the timedemo of the production at 800x600 and 1920x1080 (frame rates per
-# section, loading stages) and the Google Benchmark programs, each printed as a ratio to its
+# section with each section's worst frame, loading stages; a frame-time plot beside each JSON file)
+# and the Google Benchmark programs, each printed as a ratio to its
 # reference measured in the same run. Figures go to $GLZEPH_BENCH_OUT (default build/bench-results)
 # as JSON. The machine should be otherwise idle; docs/performance.md says how to read the figures.
 set -euo pipefail
@@ -18,7 +19,8 @@ xvfb_run() { xvfb-run -a -s "-screen 0 1920x1200x24" "$@"; }
 for size in 800x600 1920x1080; do
   echo "== timedemo at $size"
   xvfb_run "$build/src/shell/glzeph" --data "$build/run" --benchmark --size "$size" \
-    --benchmark-json "$out/timedemo-$size.json" 2> /dev/null
+    --benchmark-json "$out/timedemo-$size.json" --benchmark-plot "$out/timedemo-$size.png" 2> /dev/null
+  echo "   frame times plotted in $out/timedemo-$size.png"
 done
 
 # Program and the benchmarks of it that have a reference to compare with.

@@ -22,11 +22,10 @@ std::string TrimTrailing(const std::string& text) {
 
 std::string TrimSpaces(const std::string& text) { return TrimTrailing(TrimLeading(text)); }
 
-void WarnSplitLine(const ResourceStream& stream) {
+void WarnSplitLine(const ResourceStream& stream, bool inComment) {
   std::fprintf(stderr, "glzeph: %s, line %d: longer than %zu characters; %s\n",
                stream.name.c_str(), stream.lineNumber, kMaxLineLength,
-               stream.commentCut ? "the rest stays part of the comment"
-                                 : "the rest is read as a line of its own");
+               inComment ? "the rest stays part of the comment" : "the rest is dropped");
 }
 
 }  // namespace
@@ -45,16 +44,17 @@ std::string ReadResourceLine(ResourceStream& stream) {
 std::string ReadCleanLine(ResourceStream& stream) {
   const bool continuation = stream.lineCut;
   std::string line = ReadResourceLine(stream);
-  // The rest of a split comment is still comment, however the split fell.
-  if (continuation && stream.commentCut) {
-    stream.commentCut = stream.lineCut;
+  // The rest of a split line is never read as a line of its own: in a comment it is still
+  // comment, and the tail of a key line would be a key nobody wrote.
+  if (continuation && stream.restDropped) {
+    stream.restDropped = stream.lineCut;
     return {};
   }
   UpperCaseLetters(line);
   line = TrimLeading(line);
   const size_t comment = line.find("//");
-  stream.commentCut = stream.lineCut && comment != std::string::npos;
-  if (stream.lineCut && !continuation) WarnSplitLine(stream);
+  stream.restDropped = stream.lineCut;
+  if (stream.lineCut && !continuation) WarnSplitLine(stream, comment != std::string::npos);
   if (comment == 0) return {};
   if (comment != std::string::npos) line.erase(comment);
   return TrimTrailing(line);

@@ -4,6 +4,7 @@
 // that cannot be read whole is empty, with its name and the archive layer's reason on stderr.
 #include "data/resource.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,7 +24,12 @@ struct LoaderState {
   int32_t primaryLength = 0;
   // What each open resource holds, innermost last; closes pop in reverse order of opening.
   std::vector<Slot> open;
+  std::vector<std::string> missing;  // the first names asked for that were nowhere
 };
+
+constexpr size_t kMissingNamesKept = 8;
+// Resources that gave nothing, for the whole run (the loader state is reset with the buffer).
+int32_t loaderDropped = 0;
 
 LoaderState& Loader() {
   static LoaderState state;
@@ -31,6 +37,7 @@ LoaderState& Loader() {
 }
 
 void Refuse(const std::string& name, const char* reason) {
+  ++loaderDropped;
   std::fprintf(stderr, "glzeph: resource \"%s\" refused: %s\n", name.c_str(), reason);
 }
 
@@ -60,6 +67,7 @@ Slot ChooseSlot(const std::string& name, uint32_t length) {
 }
 
 void Unreadable(const std::string& name, const std::string& why) {
+  ++loaderDropped;
   std::fprintf(stderr, "glzeph: resource \"%s\" cannot be read, so it is empty: %s\n",
                name.c_str(), why.c_str());
 }
@@ -84,11 +92,21 @@ int32_t ReadWhole(ResourceStream& stream, ArchiveFile& file, uint8_t* slot, uint
 }  // namespace
 
 void AllocateLoadBuffer() {
+  loaderDropped = 0;
   Loader() = LoaderState{};
   Loader().buffer.reset(new uint8_t[kLoadBufferSize]);
 }
 
-void ReleaseLoadBuffer() { Loader() = LoaderState{}; }
+void ReleaseLoadBuffer() {
+  // The missing names outlive the buffer: a run asks for them after loading.
+  std::vector<std::string> missing = std::move(Loader().missing);
+  Loader() = LoaderState{};
+  Loader().missing = std::move(missing);
+}
+
+int32_t DroppedResourceCount() { return loaderDropped; }
+
+std::vector<std::string> MissingResourceNames() { return Loader().missing; }
 
 void OpenResource(ResourceStream& stream, const std::string& name) {
   stream = ResourceStream{};
@@ -98,7 +116,16 @@ void OpenResource(ResourceStream& stream, const std::string& name) {
   stream.error = ArchiveError();
   const uint32_t length = ArchiveFileSize(file);
   if (stream.error == kArchiveOk) stream.error = ArchiveError();
-  if (stream.error != kArchiveOk && stream.error != kArchiveNotFound) {
+  if (stream.error == kArchiveNotFound) {
+    // Playback says nothing of a missing file; a run that must show the whole production names
+    // the missing ones when it ends (MissingResourceNames).
+    // Each parser that wants the file asks for it: a name is counted once.
+    std::vector<std::string>& missing = Loader().missing;
+    if (std::find(missing.begin(), missing.end(), name) == missing.end()) {
+      ++loaderDropped;
+      if (missing.size() < kMissingNamesKept) missing.push_back(name);
+    }
+  } else if (stream.error != kArchiveOk) {
     Unreadable(name, ArchiveErrorText(stream.error));
   }
   const Slot slot = ChooseSlot(name, length);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 constexpr int32_t kLoadBufferSize = 2'500'000;
 constexpr int32_t kSecondarySlot = 1'250'000;
@@ -18,7 +19,7 @@ struct ResourceStream {
   std::string name;      // for messages
   int32_t lineNumber = 0;  // lines begun so far, for messages
   bool lineCut = false;    // the last raw line stopped at 255 characters, inside a line
-  bool commentCut = false;  // ... and inside a comment, so the rest of the line is comment too
+  bool restDropped = false;  // ... so the rest of that line is skipped when it is read
   // Why the stream is empty: the archive layer's code (kArchiveNotFound: the name is nowhere) or
   // the errno of the disk operation that failed; 0 when the file was read whole.
   int32_t error = 0;
@@ -28,9 +29,16 @@ using ValueList = std::array<std::string, kMaxValues>;
 
 void AllocateLoadBuffer();
 void ReleaseLoadBuffer();
+// Resources asked for that gave nothing (nowhere to be found, unreadable, refused) since the load
+// buffer was allocated; each was named on stderr when it happened. A run that must show the whole
+// production (capture, export, timedemo) fails when this is not 0.
+int32_t DroppedResourceCount();
+// The first few of those that were nowhere to be found (the others were named when they happened).
+std::vector<std::string> MissingResourceNames();
 
-// A file that is nowhere gives an empty stream without a word (stream.error says kArchiveNotFound);
-// one that exists but cannot be read whole gives an empty stream and a line on stderr saying why.
+// A file that is nowhere gives an empty stream without a word (stream.error says kArchiveNotFound;
+// it is counted for DroppedResourceCount); one that exists but cannot be read whole gives an empty
+// stream and a line on stderr saying why.
 void OpenResource(ResourceStream& stream, const std::string& name);
 // Copies count bytes and advances; bytes past the end of the resource are refused (zeros, message).
 void ReadResource(ResourceStream& stream, void* destination, int32_t count);

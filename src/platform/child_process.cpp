@@ -10,24 +10,26 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 extern char** environ;
 
-bool ProgramOnPath(const std::string& name) {
+std::string FindProgramOnPath(const std::string& name) {
   const char* path = std::getenv("PATH");
-  if (path == nullptr) return false;
+  if (path == nullptr || name.empty() || name.find('/') != std::string::npos) return "";
   std::stringstream folders(path);
   std::string folder;
   while (std::getline(folders, folder, ':')) {
-    if (folder.empty()) folder = ".";
-    const std::string candidate = folder + "/" + name;
+    std::error_code error;
+    const std::filesystem::path candidate =
+        std::filesystem::absolute(std::filesystem::path(folder.empty() ? "." : folder) / name, error);
+    if (error) continue;
     struct stat info {};
-    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-        access(candidate.c_str(), X_OK) == 0)
-      return true;
+    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0)
+      return candidate.lexically_normal().string();
   }
-  return false;
+  return "";
 }
 
 bool StartChildProcess(const std::vector<std::string>& arguments, ChildProcess& child,

@@ -11,9 +11,13 @@ struct ChildProcess {
   int inputFd = -1;  // write end of the child's standard input
 };
 
-// True when an executable file of that name is in one of PATH's folders.
-bool ProgramOnPath(const std::string& name);
-// Starts arguments[0] (looked up on PATH); false with error set when it cannot start.
+// The absolute path of the first executable file of that name in PATH's folders (an empty entry
+// is the current folder, as the shell has it), or "" when there is none. Resolved once, before
+// the program changes folder, so that what runs is what the user's PATH meant and never a file of
+// the same name in a folder entered later.
+std::string FindProgramOnPath(const std::string& name);
+// Starts arguments[0] (an absolute path is run as it is; a bare name is looked up on PATH);
+// false with error set when it cannot start.
 bool StartChildProcess(const std::vector<std::string>& arguments, ChildProcess& child,
                        std::string& error);
 // Writes all bytes; false once the child has gone away (its pipe is closed).

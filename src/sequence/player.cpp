@@ -56,14 +56,6 @@ float UnclampedValue(const EffectParam& param, int32_t t, int32_t layerLength) {
   }
 }
 
-const SequenceLayer* ActiveLayer(const Sequence& sequence, int32_t depth, int32_t frame) {
-  for (const SequenceLayer& layer : sequence.layers)
-    if (layer.enabled && layer.depth == depth && layer.startFrame <= frame &&
-        static_cast<int64_t>(frame) <= static_cast<int64_t>(layer.startFrame) + layer.length)
-      return &layer;
-  return nullptr;
-}
-
 void ResetDrawingState(const PlayState& state) {
   if (state.viewportSet)
     glViewport(state.savedViewport[0], state.savedViewport[1], state.savedViewport[2],
@@ -78,6 +70,14 @@ void ResetDrawingState(const PlayState& state) {
 }
 
 }  // namespace
+
+const SequenceLayer* ActiveLayer(const Sequence& sequence, int32_t depth, int32_t frame) {
+  for (const SequenceLayer& layer : sequence.layers)
+    if (layer.enabled && layer.depth == depth && layer.startFrame <= frame &&
+        static_cast<int64_t>(frame) <= static_cast<int64_t>(layer.startFrame) + layer.length)
+      return &layer;
+  return nullptr;
+}
 
 float ClampToParam(const EffectParam& param, float value) {
   if (value < param.minValue) return param.minValue;

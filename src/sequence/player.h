@@ -70,6 +70,8 @@ void PlaySequence(const Sequence& sequence, int32_t frame, int32_t previousFrame
 float EvaluateParam(const EffectParam& param, int32_t t, int32_t layerLength);
 // value limited to the parameter's min and max, as EvaluateParam limits every result.
 float ClampToParam(const EffectParam& param, float value);
+// The first enabled layer of that depth whose span holds the frame (the one the player plays).
+const SequenceLayer* ActiveLayer(const Sequence& sequence, int32_t depth, int32_t frame);
 // Layer-local time: max(0, round((frame - start) x timeScale) + timeOffset).
 int32_t LayerLocalTime(const SequenceLayer& layer, int32_t frame);
 // The handler for a command and sub-command, or null for unknown ones.

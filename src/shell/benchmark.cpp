@@ -5,15 +5,19 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <numeric>
 
 #include "base/display_config.h"
+#include "platform/replace_file.h"
+#include "sequence/player.h"
 #include "sequence/sequence.h"
+#include "shell/benchmark_plot.h"
 #include "shell/frame_range.h"
 #include "shell/stage_clock.h"
 
 namespace {
+
+constexpr size_t kSlowestListed = 10;
 
 // The stages whose work the table names; the others only draw the loading screen.
 constexpr struct {
@@ -50,19 +54,57 @@ std::string Fixed(double value, int decimals) {
 }
 
 std::string FiguresRow(const std::string& name, const FrameFigures& figures) {
-  char row[160];
+  char row[200];
   if (figures.frames == 0)
-    std::snprintf(row, sizeof row, "  %-22s %8d %10s %12s\n", name.c_str(), 0, "-", "-");
+    std::snprintf(row, sizeof row, "  %-22s %8d %10s %12s %10s %10s %8s\n", name.c_str(), 0, "-", "-", "-", "-",
+                  "-");
   else
-    std::snprintf(row, sizeof row, "  %-22s %8d %10.1f %12.2f\n", name.c_str(), figures.frames, figures.meanFps,
-                  figures.slowestPercentMs);
+    std::snprintf(row, sizeof row, "  %-22s %8d %10.1f %12.2f %10.2f %10.2f %8d\n", name.c_str(), figures.frames,
+                  figures.meanFps, figures.slowestPercentMs, figures.medianMs, figures.worst.ms, figures.worst.frame);
   return row;
 }
 
-std::string JsonFigures(const FrameFigures& figures) {
-  return "\"frames\": " + std::to_string(figures.frames) + ", \"seconds\": " + Fixed(figures.seconds, 6) +
-         ", \"mean_fps\": " + Fixed(figures.meanFps, 3) +
-         ", \"slowest_1_percent_ms\": " + Fixed(figures.slowestPercentMs, 3);
+// Names in the timeline are the production's: anything may be in them.
+std::string JsonString(const std::string& text) {
+  std::string quoted = "\"";
+  for (const unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7f) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      quoted += escaped;
+    } else {
+      quoted += static_cast<char>(c);
+    }
+  }
+  return quoted + "\"";
+}
+
+std::string DrawnBy(const BenchmarkReport& report, int32_t frame) {
+  const auto found = report.drawnBy.find(frame);
+  return found == report.drawnBy.end() ? "" : found->second;
+}
+
+std::string JsonFrame(const BenchmarkReport& report, const FrameTime& time) {
+  return "{\"frame\": " + std::to_string(time.frame) + ", \"music_seconds\": " + Fixed(time.frame / 60.0, 3) +
+         ", \"ms\": " + Fixed(time.ms, 3) + ", \"drawn_by\": " + JsonString(DrawnBy(report, time.frame)) + "}";
+}
+
+std::string JsonFigures(const BenchmarkReport& report, const FrameFigures& figures) {
+  std::string json = "\"frames\": " + std::to_string(figures.frames) + ", \"seconds\": " + Fixed(figures.seconds, 6) +
+                     ", \"mean_fps\": " + Fixed(figures.meanFps, 3) +
+                     ", \"slowest_1_percent_ms\": " + Fixed(figures.slowestPercentMs, 3);
+  if (figures.frames == 0) return json;
+  return json + ", \"median_ms\": " + Fixed(figures.medianMs, 3) + ", \"worst\": " + JsonFrame(report, figures.worst);
+}
+
+std::string FrameLine(const BenchmarkReport& report, const std::string& label, const FrameTime& time) {
+  char row[200];
+  std::snprintf(row, sizeof row, "  %-22s frame %6d at %8.3f s %9.2f ms  ", label.c_str(), time.frame,
+                time.frame / 60.0, time.ms);
+  return row + DrawnBy(report, time.frame) + "\n";
 }
 
 }  // namespace
@@ -88,12 +130,21 @@ std::string SectionName(const TimelineSection& section) {
   return Fixed(section.first / 60.0, 2) + "-" + Fixed((section.last + 1) / 60.0, 2) + " s";
 }
 
-FrameFigures SummariseFrameTimes(std::vector<double> frameSeconds) {
+FrameFigures SummariseFrameTimes(std::vector<double> frameSeconds, int32_t firstFrame) {
   FrameFigures figures;
   figures.frames = static_cast<int32_t>(frameSeconds.size());
   if (frameSeconds.empty()) return figures;
   figures.seconds = std::accumulate(frameSeconds.begin(), frameSeconds.end(), 0.0);
   figures.meanFps = figures.seconds > 0 ? figures.frames / figures.seconds : 0;
+  const auto worst = std::max_element(frameSeconds.begin(), frameSeconds.end());
+  figures.worst = {firstFrame + static_cast<int32_t>(worst - frameSeconds.begin()), *worst * 1000};
+  const size_t middle = frameSeconds.size() / 2;
+  std::nth_element(frameSeconds.begin(), frameSeconds.begin() + static_cast<long>(middle), frameSeconds.end());
+  figures.medianMs = frameSeconds[middle] * 1000;
+  if (frameSeconds.size() % 2 == 0)
+    figures.medianMs = (figures.medianMs +
+                        *std::max_element(frameSeconds.begin(), frameSeconds.begin() + static_cast<long>(middle)) * 1000) /
+                       2;
   const size_t slowest = std::max<size_t>(1, frameSeconds.size() / 100);
   std::partial_sort(frameSeconds.begin(), frameSeconds.begin() + static_cast<long>(slowest), frameSeconds.end(),
                     std::greater<>());
@@ -103,6 +154,18 @@ FrameFigures SummariseFrameTimes(std::vector<double> frameSeconds) {
   return figures;
 }
 
+std::vector<FrameTime> SlowestFrames(const std::vector<double>& frameSeconds, int32_t firstFrame, size_t count) {
+  std::vector<FrameTime> frames;
+  frames.reserve(frameSeconds.size());
+  for (size_t i = 0; i < frameSeconds.size(); ++i)
+    frames.push_back({firstFrame + static_cast<int32_t>(i), frameSeconds[i] * 1000});
+  count = std::min(count, frames.size());
+  std::partial_sort(frames.begin(), frames.begin() + static_cast<long>(count), frames.end(),
+                    [](const FrameTime& a, const FrameTime& b) { return a.ms > b.ms || (a.ms == b.ms && a.frame < b.frame); });
+  frames.resize(count);
+  return frames;
+}
+
 BenchmarkReport MakeBenchmarkReport(const std::vector<TimelineSection>& sections, int32_t firstFrame,
                                     const std::vector<double>& frameSeconds) {
   BenchmarkReport report;
@@ -110,26 +173,67 @@ BenchmarkReport MakeBenchmarkReport(const std::vector<TimelineSection>& sections
   report.lastFrame = firstFrame + static_cast<int32_t>(frameSeconds.size()) - 1;
   for (const TimelineSection& section : sections) {
     std::vector<double> inside;
-    for (int32_t frame = std::max(section.first, report.firstFrame);
-         frame <= std::min(section.last, report.lastFrame); ++frame)
+    const int32_t first = std::max(section.first, report.firstFrame);
+    for (int32_t frame = first; frame <= std::min(section.last, report.lastFrame); ++frame)
       inside.push_back(frameSeconds[static_cast<size_t>(frame - firstFrame)]);
     report.sectionNames.push_back(SectionName(section));
-    report.sections.push_back(SummariseFrameTimes(std::move(inside)));
+    report.sections.push_back(SummariseFrameTimes(std::move(inside), first));
   }
-  report.total = SummariseFrameTimes(frameSeconds);
+  report.total = SummariseFrameTimes(frameSeconds, firstFrame);
+  report.slowest = SlowestFrames(frameSeconds, firstFrame, kSlowestListed);
   return report;
+}
+
+namespace {
+
+// Commands that only set state for the ones after them; naming them would bury what drew.
+bool OnlySetsState(const SequenceEffect& effect) {
+  if (effect.command == "SCENE3D") return effect.subCommand != "RENDER";
+  return effect.command == "GL" &&
+         (effect.subCommand == "STATE" || effect.subCommand == "CLEARCOLOR" || effect.subCommand == "VIEWPORT");
+}
+
+}  // namespace
+
+std::string DescribeFrame(const Sequence& timeline, int32_t frame) {
+  std::string text;
+  for (int32_t depth = 0; depth <= kPlayerLastDepth; ++depth) {
+    const SequenceLayer* layer = ActiveLayer(timeline, depth, frame);
+    if (layer == nullptr) continue;
+    std::vector<std::string> what;
+    for (const SequenceEffect& effect : layer->effects) {
+      if (OnlySetsState(effect)) continue;
+      std::string name = effect.command + " " + effect.subCommand;
+      if (effect.command == "SCENE3D" && effect.subCommand == "RENDER")
+        for (const EffectParam& param : effect.params)
+          if (param.name == "NAME") name += " " + param.text;
+      if (std::find(what.begin(), what.end(), name) == what.end()) what.push_back(name);
+    }
+    if (what.empty()) continue;
+    std::string commands;
+    for (const std::string& name : what) commands += (commands.empty() ? "" : ", ") + name;
+    text += (text.empty() ? "" : "; ") + std::string("layer ") + std::to_string(layer - timeline.layers.data()) +
+            " (depth " + std::to_string(depth) + "): " + commands;
+  }
+  return text.empty() ? "nothing" : text;
 }
 
 std::string BenchmarkTable(const BenchmarkReport& report) {
   std::string table = "timedemo: frames " + std::to_string(report.firstFrame) + " to " +
                       std::to_string(report.lastFrame) + " at " + std::to_string(report.width) + "x" +
                       std::to_string(report.height) + "\n";
-  char header[160];
-  std::snprintf(header, sizeof header, "  %-22s %8s %10s %12s\n", "section", "frames", "mean fps", "slowest 1%");
+  char header[200];
+  std::snprintf(header, sizeof header, "  %-22s %8s %10s %12s %10s %10s %8s\n", "section", "frames", "mean fps",
+                "slowest 1%", "median", "worst", "at frame");
   table += header;
   for (size_t i = 0; i < report.sections.size(); ++i) table += FiguresRow(report.sectionNames[i], report.sections[i]);
   table += FiguresRow("total", report.total);
-  table += "  (slowest 1%: mean time of the slowest 1 % of frames, in ms)\n";
+  table += "  (slowest 1%: mean time of the slowest 1 % of frames; median and worst: frame times; all in ms)\n";
+  table += "worst frame of each section, and what drew it:\n";
+  for (size_t i = 0; i < report.sections.size(); ++i)
+    if (report.sections[i].frames > 0) table += FrameLine(report, report.sectionNames[i], report.sections[i].worst);
+  table += "the " + std::to_string(report.slowest.size()) + " slowest frames of the run:\n";
+  for (size_t i = 0; i < report.slowest.size(); ++i) table += FrameLine(report, std::to_string(i + 1), report.slowest[i]);
   char header2[160];
   std::snprintf(header2, sizeof header2, "loading:%34s %8s %8s\n", "", "wall s", "cpu s");
   table += header2;
@@ -149,9 +253,12 @@ std::string BenchmarkJson(const BenchmarkReport& report) {
                      std::to_string(report.height) + ",\n  \"first_frame\": " + std::to_string(report.firstFrame) +
                      ", \"last_frame\": " + std::to_string(report.lastFrame) + ",\n  \"sections\": [\n";
   for (size_t i = 0; i < report.sections.size(); ++i)
-    json += "    {\"name\": \"" + report.sectionNames[i] + "\", " + JsonFigures(report.sections[i]) + "}" +
+    json += "    {\"name\": \"" + report.sectionNames[i] + "\", " + JsonFigures(report, report.sections[i]) + "}" +
             (i + 1 < report.sections.size() ? ",\n" : "\n");
-  json += "  ],\n  \"total\": {" + JsonFigures(report.total) + "},\n  \"loading\": [\n";
+  json += "  ],\n  \"total\": {" + JsonFigures(report, report.total) + "},\n  \"slowest\": [\n";
+  for (size_t i = 0; i < report.slowest.size(); ++i)
+    json += "    " + JsonFrame(report, report.slowest[i]) + (i + 1 < report.slowest.size() ? ",\n" : "\n");
+  json += "  ],\n  \"loading\": [\n";
   for (size_t i = 0; i < report.stages.size(); ++i)
     json += "    {\"name\": \"" + report.stages[i].name + "\", \"seconds\": " + Fixed(report.stages[i].seconds, 6) +
             ", \"cpu_seconds\": " + Fixed(report.stages[i].cpuSeconds, 6) + "}" +
@@ -161,14 +268,17 @@ std::string BenchmarkJson(const BenchmarkReport& report) {
 }
 
 int RunBenchmark(const BenchmarkRequest& request) {
-  // Opened first: a file that cannot be written should not cost a whole run.
-  std::ofstream out;
-  if (!request.jsonFile.empty()) {
-    out.open(request.jsonFile, std::ios::binary);
-    if (!out) {
-      std::fprintf(stderr, "glzeph: benchmark: cannot write %s\n", request.jsonFile.c_str());
+  // The files are checked first (a folder that cannot take them should not cost a whole run) and
+  // written whole at the end, so a run that fails leaves the figures of an earlier one as they were.
+  for (const std::string& file : {request.jsonFile, request.plotFile}) {
+    if (file.empty()) continue;
+    PendingFile probe;
+    std::string error;
+    if (!BeginReplace(file, probe, error)) {
+      std::fprintf(stderr, "glzeph: benchmark: %s\n", error.c_str());
       return 1;
     }
+    AbandonReplace(probe);
   }
   FinishLoadingNow();
   const FrameRange range = ResolveFrameRange(request.fromSeconds, request.toSeconds);
@@ -191,20 +301,26 @@ int RunBenchmark(const BenchmarkRequest& request) {
     return true;
   }, progress);
   FinishProgress(progress, "");
-  BenchmarkReport report = MakeBenchmarkReport(
-      TimelineSections(sequence.marks, sequence.startFrame, sequence.endFrame), range.first, frameSeconds);
+  const std::vector<TimelineSection> sections = TimelineSections(sequence.marks, sequence.startFrame, sequence.endFrame);
+  BenchmarkReport report = MakeBenchmarkReport(sections, range.first, frameSeconds);
   report.width = displayConfig.windowWidth;
   report.height = displayConfig.windowHeight;
   report.stages = StageTimes();
   report.secondsToFirstFrame = secondsToFirstFrame;
   report.cpuSecondsToFirstFrame = cpuSecondsToFirstFrame;
+  for (const FrameFigures& figures : report.sections)
+    if (figures.frames > 0) report.drawnBy[figures.worst.frame] = DescribeFrame(sequence, figures.worst.frame);
+  for (const FrameTime& time : report.slowest) report.drawnBy[time.frame] = DescribeFrame(sequence, time.frame);
   std::printf("%s", BenchmarkTable(report).c_str());
-  if (request.jsonFile.empty()) return 0;
-  out << BenchmarkJson(report);
-  out.close();
-  if (!out) {
-    std::fprintf(stderr, "glzeph: benchmark: cannot write %s\n", request.jsonFile.c_str());
+  std::string error;
+  if (!request.jsonFile.empty() && !ReplaceFileContent(request.jsonFile, BenchmarkJson(report), error)) {
+    std::fprintf(stderr, "glzeph: benchmark: %s\n", error.c_str());
     return 1;
   }
-  return 0;
+  if (!request.plotFile.empty() &&
+      !WritePlotFile(request.plotFile, PlotFrameTimes(frameSeconds, range.first, sections), error)) {
+    std::fprintf(stderr, "glzeph: benchmark: %s\n", error.c_str());
+    return 1;
+  }
+  return ReportDroppedResources("benchmark") ? 1 : 0;
 }

@@ -5,13 +5,23 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "sequence/sequence.h"
 
 struct BenchmarkRequest {
   double fromSeconds = 0;
   double toSeconds = -1;  // negative: up to the end of the timeline
-  std::string jsonFile;   // empty: the table only
+  std::string jsonFile;   // empty: the table only; written whole at the end of a good run
+  std::string plotFile;   // empty: no plot; a PNG of every frame's time, also written at the end
+};
+
+// One frame of the run and how long it took.
+struct FrameTime {
+  int32_t frame = 0;
+  double ms = 0;
 };
 
 // A stretch of the timeline between two marks: frames first to last, both included.
@@ -32,9 +42,14 @@ struct FrameFigures {
   double seconds = 0;         // all frame times added
   double meanFps = 0;         // frames / seconds (0 without frames)
   double slowestPercentMs = 0;  // mean of the slowest 1 % of frame times (at least one frame)
+  double medianMs = 0;        // the middle frame time (the mean of the two middle ones)
+  FrameTime worst;            // the slowest frame (the first of equals)
 };
 
-FrameFigures SummariseFrameTimes(std::vector<double> frameSeconds);
+// frameSeconds[i] is the time of frame firstFrame + i.
+FrameFigures SummariseFrameTimes(std::vector<double> frameSeconds, int32_t firstFrame = 0);
+// The count slowest frames, slowest first (equal times in frame order).
+std::vector<FrameTime> SlowestFrames(const std::vector<double>& frameSeconds, int32_t firstFrame, size_t count);
 
 // One loading stage that did work, or the start-up before loading, with its wall time.
 struct StageTime {
@@ -49,6 +64,9 @@ struct BenchmarkReport {
   std::vector<std::string> sectionNames;
   std::vector<FrameFigures> sections;
   FrameFigures total;
+  std::vector<FrameTime> slowest;  // the ten slowest frames of the run
+  // What drew each frame named in worst and slowest (layers and scenes), when it was asked.
+  std::map<int32_t, std::string> drawnBy;
   std::vector<StageTime> stages;
   double secondsToFirstFrame = 0;  // from the program's start to the first frame drawn
   double cpuSecondsToFirstFrame = 0;
@@ -57,6 +75,10 @@ struct BenchmarkReport {
 // frameSeconds[i] is the time of frame range.first + i.
 BenchmarkReport MakeBenchmarkReport(const std::vector<TimelineSection>& sections, int32_t firstFrame,
                                     const std::vector<double>& frameSeconds);
+// What the timeline draws at frame: each active layer (index and depth) with the commands that
+// draw (not those that only set state for them), the scenes it renders named. "nothing" when no
+// layer draws at the frame.
+std::string DescribeFrame(const Sequence& timeline, int32_t frame);
 std::string BenchmarkTable(const BenchmarkReport& report);
 std::string BenchmarkJson(const BenchmarkReport& report);
 

@@ -52,14 +52,25 @@ std::string CaptureSizeProblemForCurrentContext(int width, int height) {
   return CaptureSizeProblemForContext(width, height, limits, renderbuffer);
 }
 
-bool WriteBackBufferPng(const std::string& path, int width, int height) {
-  const size_t rowBytes = static_cast<size_t>(width) * 3;
-  std::vector<uint8_t> rgb(rowBytes * height);
+void ReadFramePixels(const FramePlan& plan, std::vector<uint8_t>& rgb) {
+  rgb.assign(static_cast<size_t>(plan.outputWidth) * plan.outputHeight * 3, 0);
+  // Read straight into place: the output's row length lets the kept part land inside black.
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ROW_LENGTH, plan.outputWidth);
   glReadBuffer(GL_BACK);
-  glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  const size_t at = (static_cast<size_t>(plan.destY) * plan.outputWidth + plan.destX) * 3;
+  glReadPixels(plan.sourceX, plan.sourceY, plan.copyWidth, plan.copyHeight, GL_RGB, GL_UNSIGNED_BYTE,
+               rgb.data() + at);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+}
+
+bool WriteBackBufferPng(const std::string& path, const FramePlan& plan) {
+  std::vector<uint8_t> rgb;
+  ReadFramePixels(plan, rgb);
+  const size_t rowBytes = static_cast<size_t>(plan.outputWidth) * 3;
+  const int height = plan.outputHeight;
   // GL rows run from the bottom up, PNG rows from the top down.
-  PngImage image{width, height, 3, std::vector<uint8_t>(rgb.size())};
+  PngImage image{plan.outputWidth, height, 3, std::vector<uint8_t>(rgb.size())};
   for (int y = 0; y < height; ++y)
     std::copy_n(rgb.begin() + static_cast<long>((height - 1 - y) * rowBytes), rowBytes,
                 image.pixels.begin() + static_cast<long>(y * rowBytes));
@@ -71,6 +82,49 @@ bool WriteBackBufferPng(const std::string& path, int width, int height) {
   return true;
 }
 
+std::vector<std::string> CapturedFrameFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    int frame = 0, consumed = 0;
+    if (std::sscanf(name.c_str(), "frame_%d.png%n", &frame, &consumed) == 1 &&
+        consumed == static_cast<int>(name.size()) && name.size() == std::string("frame_000000.png").size())
+      names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+namespace {
+
+// A folder with frames of an earlier run would mix them with this run's under one summary.
+bool ClearEarlierFrames(const CaptureRequest& request) {
+  const std::vector<std::string> earlier = CapturedFrameFiles(request.folder);
+  if (earlier.empty()) return true;
+  if (!request.overwrite) {
+    std::fprintf(stderr,
+                 "glzeph: capture: %s holds %zu frames already (%s ...); give --overwrite to remove them "
+                 "first, or choose another folder\n",
+                 request.folder.c_str(), earlier.size(), earlier.front().c_str());
+    return false;
+  }
+  for (const std::string& name : earlier) {
+    std::error_code error;
+    std::filesystem::remove(std::filesystem::path(request.folder) / name, error);
+    if (error) {
+      std::fprintf(stderr, "glzeph: capture: cannot remove %s from %s: %s\n", name.c_str(),
+                   request.folder.c_str(), error.message().c_str());
+      return false;
+    }
+  }
+  std::fprintf(stderr, "glzeph: capture: removed %zu frames of an earlier capture from %s\n", earlier.size(),
+               request.folder.c_str());
+  return true;
+}
+
+}  // namespace
+
 int RunCapture(const CaptureRequest& request) {
   std::error_code error;
   std::filesystem::create_directories(request.folder, error);
@@ -78,9 +132,8 @@ int RunCapture(const CaptureRequest& request) {
     std::fprintf(stderr, "cannot create %s: %s\n", request.folder.c_str(), error.message().c_str());
     return 1;
   }
+  if (!ClearEarlierFrames(request)) return 1;
   FinishLoadingNow();
-  const int width = displayConfig.windowWidth;
-  const int height = displayConfig.windowHeight;
   const FrameRange range = ResolveFrameRange(request.fromSeconds, request.toSeconds);
   if (!ReportFrameRange(range, "capture")) return 1;
   Progress progress = StartProgress(FrameCount(range));
@@ -88,7 +141,7 @@ int RunCapture(const CaptureRequest& request) {
   const bool complete = RenderFrameRange(range, [&](int32_t frame) {
     if ((frame - range.first) % request.step != 0) return true;
     const std::string path = FramePath(request.folder, frame);
-    if (!WriteBackBufferPng(path, width, height)) {
+    if (!WriteBackBufferPng(path, request.plan)) {
       std::fprintf(stderr, "cannot write %s\n", path.c_str());
       return false;
     }
@@ -99,9 +152,9 @@ int RunCapture(const CaptureRequest& request) {
     FinishProgress(progress, "");
     return 1;
   }
-  char summary[160];
-  std::snprintf(summary, sizeof summary, "captured %d frames (%d to %d, every %d) at %dx%d into ",
-                written, range.first, range.last, request.step, width, height);
+  char summary[256];
+  std::snprintf(summary, sizeof summary, "captured %d frames (%d to %d, every %d) at %s into ", written,
+                range.first, range.last, request.step, DescribeFramePlan(request.plan, request.shape).c_str());
   FinishProgress(progress, summary + request.folder);
-  return 0;
+  return ReportDroppedResources("capture") ? 1 : 0;
 }

@@ -4,12 +4,18 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "shell/letterbox.h"
 
 struct CaptureRequest {
   std::string folder;
   double fromSeconds = 0;
   double toSeconds = -1;  // negative: up to the end of the timeline
   int step = 1;
+  bool overwrite = false;  // frames of an earlier capture in the folder are removed first
+  FrameShape shape = FrameShape::kCrop;
+  FramePlan plan;
 };
 
 // Frames with a side above this take minutes each to render and hundreds of megabytes to hold.
@@ -23,7 +29,14 @@ std::string CaptureSizeProblemForContext(int width, int height, const int maxVie
 std::string CaptureSizeProblemForCurrentContext(int width, int height);
 
 // Runs loading, then writes folder/frame_NNNNNN.png (NNNNNN the frame number) for every step-th
-// frame of the range. Returns the process exit code.
+// frame of the range. A folder that holds such frames already is refused unless request.overwrite
+// is set, when they are removed first: the folder then holds exactly the frames of this run.
+// Returns the process exit code.
 int RunCapture(const CaptureRequest& request);
-// Writes the back buffer's width x height RGB pixels as a PNG file; false on failure.
-bool WriteBackBufferPng(const std::string& path, int width, int height);
+// The names of the frame files in folder (frame_NNNNNN.png), sorted; empty for a missing folder.
+std::vector<std::string> CapturedFrameFiles(const std::string& folder);
+// The back buffer made into the plan's output frame: RGB rows from the bottom up, black where the
+// picture does not reach. rgb is resized to fit.
+void ReadFramePixels(const FramePlan& plan, std::vector<uint8_t>& rgb);
+// The plan's output frame as a PNG file; false on failure.
+bool WriteBackBufferPng(const std::string& path, const FramePlan& plan);

@@ -1,6 +1,9 @@
 #include "shell/command_line.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 
 #include "data/convert.h"
 
@@ -34,7 +37,37 @@ bool ParseSound(const std::string& text, std::optional<int>& driver) {
   return false;
 }
 
+std::string FrameRateList() {
+  std::string list;
+  for (const int rate : kExportFrameRates) list += (list.empty() ? "" : ", ") + std::to_string(rate);
+  return list;
+}
+
 }  // namespace
+
+bool ParseExportQuality(const std::string& text, int& crf, int& kbps) {
+  size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  // Nine digits fit an int; more are beyond every bound here.
+  if (digits == 0 || digits > 9) return false;
+  const int number = std::stoi(text.substr(0, digits));
+  const std::string unit = text.substr(digits);
+  if (unit.empty()) {
+    if (number > kMaxExportCrf) return false;
+    crf = number;
+    kbps = 0;
+    return true;
+  }
+  int64_t rate = number;
+  if (unit == "M" || unit == "m")
+    rate *= 1000;
+  else if (unit != "k" && unit != "K")
+    return false;
+  if (rate < kMinExportKbps || rate > kMaxExportKbps) return false;
+  kbps = static_cast<int>(rate);
+  crf = -1;
+  return true;
+}
 
 std::string UsageText() {
   return "usage: glzeph [options] [start-seconds]\n"
@@ -53,18 +86,33 @@ std::string UsageText() {
          "                       launcher and no sound device; the same command gives the same\n"
          "                       frames\n"
          "  --export FILE        render a video with its soundtrack on the virtual clock through\n"
-         "                       ffmpeg: FILE.mp4 (H.264, AAC) or FILE.webm (VP9, Opus)\n"
+         "                       ffmpeg: FILE.mp4 (H.264, AAC) or FILE.webm (VP9, Opus); the\n"
+         "                       whole soundtrack by default, from frame 0 to its last sound\n"
+         "    --fps N           export: 60 (every frame, the default), 50 (the frame nearest\n"
+         "                       each fiftieth of a second of music) or 30 (every other frame)\n"
+         "    --quality Q       export: constant quality 0 to 51, lower is better (default 18\n"
+         "                       for .mp4, 31 for .webm), or a bit rate such as 8M or 2500k\n"
          "  --benchmark          timedemo: draw every frame of the range as fast as possible on the\n"
          "                       virtual clock, then print frame rates per section of the\n"
-         "                       timeline and the time of each loading stage (default size 800x600)\n"
+         "                       timeline with the median and the worst frame of each section,\n"
+         "                       the ten slowest frames of the run with what drew them, and the\n"
+         "                       time of each loading stage (default size 800x600)\n"
          "  --benchmark-json FILE  the same, also writing the figures to FILE as JSON\n"
+         "  --benchmark-plot FILE  the same, also writing a PNG plot of every frame's time to FILE\n"
          "    --from S --to S   time range in seconds (default: from the start to where the\n"
-         "                      soundtrack or the timeline ends, whichever comes first)\n"
+         "                      soundtrack or the timeline ends, whichever comes first; an\n"
+         "                      export: the whole soundtrack)\n"
          "    --step N          capture: write every Nth frame (default 1, at most 216000: an\n"
          "                       hour); every frame of the range is still drawn, in order, so\n"
          "                       effects that carry state from frame to frame look as they do\n"
          "                       in playback\n"
          "    --size WxH        frame size (default 640x480, at most 4096 a side)\n"
+         "    --aspect SHAPE    capture and export of a size that is not 4:3: the 4:3 picture is\n"
+         "                       never stretched; crop (default) keeps its middle, pad shows it\n"
+         "                       whole with black around it, band keeps only its letterbox band\n"
+         "                       (2.22:1, as wide as --size, its height set by the band)\n"
+         "    --overwrite       capture into a folder that holds frames of an earlier capture:\n"
+         "                       remove those frames first (without it such a folder is refused)\n"
          "  --live               debug mode without asking, when glzeph_live.so is next to the\n"
          "                       program: a 320x240 window, looping playback that the glzeph-live\n"
          "                       client moves and reloads (see the README, Authoring)\n"
@@ -77,7 +125,8 @@ std::string UsageText() {
 
 CommandLine ParseCommandLine(int argc, char** argv) {
   CommandLine line;
-  bool sizeGiven = false;
+  bool sizeGiven = false, stepGiven = false, rangeGiven = false, exportOptionGiven = false,
+       shapeGiven = false;
   bool capture = false;
   auto fail = [&line](const std::string& message) {
     if (line.error.empty()) line.error = message;
@@ -142,17 +191,49 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       if (line.benchmarkJson.empty()) fail("--benchmark-json wants a file name");
       line.benchmark = true;
       line.displayChosen = true;
+    } else if (arg == "--benchmark-plot") {
+      line.benchmarkPlot = value("a file");
+      if (line.benchmarkPlot.empty()) fail("--benchmark-plot wants a file name");
+      line.benchmark = true;
+      line.displayChosen = true;
     } else if (arg == "--export") {
       line.exportFile = value("a file");
+      // Like --capture: an empty name would otherwise turn the export into playback.
+      if (line.exportFile.empty()) fail("--export wants a file name");
       line.displayChosen = true;
+    } else if (arg == "--fps") {
+      const std::string text = value("a frame rate");
+      const int* known = std::find_if(std::begin(kExportFrameRates), std::end(kExportFrameRates),
+                                      [&text](int rate) { return text == std::to_string(rate); });
+      if (known == std::end(kExportFrameRates))
+        fail("--fps wants " + FrameRateList() + ", not \"" + text + "\"");
+      else
+        line.exportFps = *known;
+      exportOptionGiven = true;
+    } else if (arg == "--quality") {
+      const std::string text = value("a quality or a bit rate");
+      if (!ParseExportQuality(text, line.exportCrf, line.exportKbps))
+        fail("--quality wants a constant quality from 0 to " + std::to_string(kMaxExportCrf) +
+             " or a bit rate from " + std::to_string(kMinExportKbps) + "k to " +
+             std::to_string(kMaxExportKbps / 1000) + "M, not \"" + text + "\"");
+      exportOptionGiven = true;
+    } else if (arg == "--aspect") {
+      const std::string text = value("a shape");
+      if (!ParseFrameShape(text, line.frameShape)) fail("--aspect wants crop, pad or band, not \"" + text + "\"");
+      shapeGiven = true;
+    } else if (arg == "--overwrite") {
+      line.overwrite = true;
     } else if (arg == "--from") {
       line.captureFrom = seconds(value("seconds"));
+      rangeGiven = true;
       if (line.captureFrom < 0) fail("--from wants a time of 0 seconds or more");
     } else if (arg == "--to") {
       line.captureTo = seconds(value("seconds"));
+      rangeGiven = true;
       if (*line.captureTo < 0) fail("--to wants a time of 0 seconds or more");
     } else if (arg == "--step") {
       const std::string text = value("a frame count");
+      stepGiven = true;
       try {
         line.captureStep = StrToInt(text);
       } catch (const ConversionError& error) {
@@ -172,6 +253,25 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     fail("--capture and --export cannot be combined");
   if (line.benchmark && (!line.captureDir.empty() || !line.exportFile.empty()))
     fail("--benchmark cannot be combined with --capture or --export");
+  // What a run would silently leave unused is refused, so that nobody waits for a result that
+  // was never going to come the way they asked.
+  const bool video = !line.exportFile.empty();
+  const bool rangeRun = capture || video || line.benchmark;
+  if (stepGiven && !capture)
+    fail("--step is for --capture: an export and a timedemo use every frame of the range");
+  if (line.live && rangeRun)
+    fail("--live is for playback on a screen; it cannot be combined with --capture, --export or --benchmark");
+  if (line.positional.size() > 1)
+    fail("one start time at most, not " + std::to_string(line.positional.size()) + " (" + line.positional[0] +
+         ", " + line.positional[1] + ")");
+  if (!line.positional.empty() && rangeRun)
+    fail("the start time " + line.positional[0] +
+         " is for playback; --capture, --export and --benchmark take --from and --to");
+  if ((rangeGiven || sizeGiven) && !rangeRun)
+    fail("--from, --to and --size are for --capture, --export and --benchmark");
+  if (exportOptionGiven && !video) fail("--fps and --quality are for --export");
+  if (shapeGiven && !capture && !video) fail("--aspect is for --capture and --export");
+  if (line.overwrite && !capture) fail("--overwrite is for --capture");
   if (line.captureTo && *line.captureTo < line.captureFrom)
     fail("--to must not come before --from: the range would hold no frame");
   if ((capture || !line.exportFile.empty()) && !sizeGiven) {

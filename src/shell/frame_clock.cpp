@@ -106,7 +106,10 @@ FrameReading ReadCaptureClock() {
   reading.ms = SoundStreamTimeMs();
   reading.current = FrameFromMs(reading.ms);
   reading.verdict = JudgeFrame(reading.current, reading.previous, sequence.endFrame, true);
-  if (reading.verdict == ClockVerdict::Wait) reading.verdict = ClockVerdict::Draw;
+  // Frame 0 is a real moment of the music: only a playing stream's clock cannot tell it from a
+  // lost one, and this clock is set by the capture itself.
+  if (reading.verdict == ClockVerdict::Wait || (reading.verdict == ClockVerdict::LostSync && reading.current == 0))
+    reading.verdict = ClockVerdict::Draw;
   return reading;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "data/convert.h"
+#include "data/resource.h"
 #include "platform/sound.h"
 #include "sequence/sequence.h"
 #include "shell/callbacks.h"
@@ -28,13 +29,20 @@ std::string Seconds(int32_t frame) {
 
 }  // namespace
 
-FrameRange ChooseFrameRange(double fromSeconds, double toSeconds, int32_t endFrame, int32_t musicLengthMs) {
+FrameRange ChooseFrameRange(double fromSeconds, double toSeconds, int32_t endFrame, int32_t musicLengthMs,
+                            RangeEnd rangeEnd) {
   FrameRange range;
-  // Frame 0 has no music position the clock would accept.
-  range.first = std::max(1, RoundHalfEven(fromSeconds * 60));
+  const bool whole = rangeEnd == RangeEnd::kWholeSoundtrack;
+  // Playback never draws frame 0 (its clock takes a position there for lost sync); a recording
+  // holds the picture from the music's first moment.
+  range.first = std::max(whole ? 0 : 1, RoundHalfEven(fromSeconds * 60));
   const int32_t musicEnd = FrameFromMs(std::max(0, musicLengthMs));
-  const int32_t end = std::min(endFrame, musicEnd);
-  const char* endName = end == musicEnd ? "the soundtrack" : "the timeline";
+  // The last frame a recording needs so that its frames (1/60 s each, from frame 0) last at least
+  // as long as the music: ceil(length x 60 / 1000) frames.
+  const int32_t soundtrackEnd =
+      static_cast<int32_t>((int64_t{std::max(0, musicLengthMs)} * 60 + 999) / 1000) - 1;
+  const int32_t end = whole ? soundtrackEnd : std::min(endFrame, musicEnd);
+  const char* endName = whole || end == musicEnd ? "the soundtrack" : "the timeline";
   range.last = end;
   if (toSeconds >= 0) {
     const int32_t asked = RoundHalfEven(toSeconds * 60);
@@ -51,8 +59,8 @@ FrameRange ChooseFrameRange(double fromSeconds, double toSeconds, int32_t endFra
   return range;
 }
 
-FrameRange ResolveFrameRange(double fromSeconds, double toSeconds) {
-  return ChooseFrameRange(fromSeconds, toSeconds, sequence.endFrame, shell.musicLengthMs);
+FrameRange ResolveFrameRange(double fromSeconds, double toSeconds, RangeEnd rangeEnd) {
+  return ChooseFrameRange(fromSeconds, toSeconds, sequence.endFrame, shell.musicLengthMs, rangeEnd);
 }
 
 bool ReportFrameRange(const FrameRange& range, const char* what) {
@@ -64,13 +72,31 @@ bool ReportFrameRange(const FrameRange& range, const char* what) {
   return true;
 }
 
+bool ReportDroppedResources(const char* what) {
+  const int32_t dropped = DroppedResourceCount();
+  if (dropped == 0) return false;
+  std::string missing;
+  for (const std::string& name : MissingResourceNames()) missing += (missing.empty() ? "" : ", ") + name;
+  std::fprintf(stderr, "glzeph: %s: %d resource%s could not be read%s%s: what was drawn is not the whole "
+               "production\n", what, dropped, dropped == 1 ? "" : "s",
+               missing.empty() ? "" : "; missing: ", missing.c_str());
+  return true;
+}
+
 int32_t FrameCount(const FrameRange& range) { return std::max(0, range.last - range.first + 1); }
 
 bool RenderFrameRange(const FrameRange& range, const std::function<bool(int32_t frame)>& visit,
                       Progress& progress) {
   for (int32_t frame = range.first; frame <= range.last; ++frame) {
     SoundSetVirtualTime(MsFromFrame(frame));
-    DrawDisplayFrame();
+    if (frame <= sequence.endFrame) {
+      DrawDisplayFrame();
+    } else {
+      // The timeline is over (playback would have ended); the music goes on over black.
+      glDisable(GL_SCISSOR_TEST);
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
     if (!visit(frame)) return false;
     glutSwapBuffers();
     AdvanceProgress(progress);

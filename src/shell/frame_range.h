@@ -20,19 +20,29 @@ struct FrameRange {
   std::string error;  // set when the range holds no frame
 };
 
+// Where a range may end: capture and timedemo show the timeline and stop where playback would;
+// an export is a recording of the whole soundtrack, from frame 0 to the music's last frame, with
+// black after the timeline's end when the music runs on.
+enum class RangeEnd { kPlayback, kWholeSoundtrack };
+
 // Seconds to frames; a negative toSeconds means up to the end.
-FrameRange ChooseFrameRange(double fromSeconds, double toSeconds, int32_t endFrame, int32_t musicLengthMs);
+FrameRange ChooseFrameRange(double fromSeconds, double toSeconds, int32_t endFrame, int32_t musicLengthMs,
+                            RangeEnd rangeEnd = RangeEnd::kPlayback);
 
 // Runs every loading step (the virtual clock needs the timeline loaded).
 void FinishLoadingNow();
 // ChooseFrameRange for the loaded timeline and soundtrack.
-FrameRange ResolveFrameRange(double fromSeconds, double toSeconds);
+FrameRange ResolveFrameRange(double fromSeconds, double toSeconds, RangeEnd rangeEnd = RangeEnd::kPlayback);
 // Puts the range's note or error on stderr after "glzeph: <what>: "; false when it holds no frame.
 bool ReportFrameRange(const FrameRange& range, const char* what);
-// Draws each frame of the range in order and hands it to visit (frame number, back buffer drawn,
+// Draws each frame of the range in order (black past the timeline's end) and hands it to visit (frame number, back buffer drawn,
 // not yet swapped); a false from visit stops the run and gives false. Advances progress, which
 // the caller started and finishes with its summary.
 bool RenderFrameRange(const FrameRange& range, const std::function<bool(int32_t frame)>& visit,
                       Progress& progress);
+// After a capture, export or timedemo: when resources were dropped during the run (each named on
+// stderr as it happened), says so after "glzeph: <what>: " and gives true, for a non-zero exit:
+// what was written is not the whole production.
+bool ReportDroppedResources(const char* what);
 // Frames in the range (0 when it is empty).
 int32_t FrameCount(const FrameRange& range);

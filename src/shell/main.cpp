@@ -32,12 +32,13 @@ constexpr const char* kVersion = "glzeph 0.1.0";
 
 // The display: from the command line when it chose one (with the launcher's default texture
 // choices), else from the launcher window, which opens it itself.
-void ChooseAndOpenDisplay(const CommandLine& line) {
+// width x height: the window for the picture the run draws.
+void ChooseAndOpenDisplay(const CommandLine& line, int width, int height) {
   if (line.displayChosen) {
     displayConfig.textureSettings.compressionRequested = true;
     displayConfig.textureSettings.trilinearFilter = true;
     displayConfig.textureSettings.textureDepth = 0;
-    OpenDisplay(line.width, line.height, line.colourBits, line.fullScreen, GLUT_STENCIL);
+    OpenDisplay(width, height, line.colourBits, line.fullScreen, GLUT_STENCIL);
     return;
   }
   bool opened = false;
@@ -95,15 +96,30 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  ExportRequest exportRequest{line.exportFile, line.captureFrom, line.captureTo ? *line.captureTo : -1};
+  // A capture or an export of another shape than 4:3 draws the 4:3 picture and cuts or pads it;
+  // the timedemo measures the window as it is.
+  const bool recording = !line.captureDir.empty() || !line.exportFile.empty();
+  const FramePlan plan = recording ? PlanFrame(line.width, line.height, line.frameShape)
+                                   : WholeWindowPlan(line.width, line.height);
+  ExportRequest exportRequest;
   if (!line.exportFile.empty()) {
-    // The file is named from where the user stands, before --data moves into the production.
+    // Files are named from where the user stands, and ffmpeg is found on the user's PATH there,
+    // before --data moves into the production (whose files must never run).
     exportRequest.file = std::filesystem::absolute(line.exportFile).string();
+    exportRequest.fromSeconds = line.captureFrom;
+    exportRequest.toSeconds = line.captureTo ? *line.captureTo : -1;
+    exportRequest.fps = line.exportFps;
+    exportRequest.crf = line.exportCrf;
+    exportRequest.kbps = line.exportKbps;
+    exportRequest.shape = line.frameShape;
+    exportRequest.plan = plan;
     if (!CheckExportRequest(exportRequest)) return 1;
   }
-  BenchmarkRequest benchmarkRequest{line.captureFrom, line.captureTo ? *line.captureTo : -1, ""};
+  BenchmarkRequest benchmarkRequest{line.captureFrom, line.captureTo ? *line.captureTo : -1, "", ""};
   if (!line.benchmarkJson.empty())
     benchmarkRequest.jsonFile = std::filesystem::absolute(line.benchmarkJson).string();
+  if (!line.benchmarkPlot.empty())
+    benchmarkRequest.plotFile = std::filesystem::absolute(line.benchmarkPlot).string();
   if (!line.dataDir.empty() && chdir(line.dataDir.c_str()) != 0) {
     std::fprintf(stderr, "glzeph: cannot enter %s\n", line.dataDir.c_str());
     return 1;
@@ -117,7 +133,7 @@ int main(int argc, char** argv) {
   }
 
   shell.captureMode = !line.captureDir.empty() || !line.exportFile.empty() || line.benchmark;
-  if (shell.captureMode && !CaptureSizeAccepted(CaptureSizeProblem(line.width, line.height))) return 1;
+  if (shell.captureMode && !CaptureSizeAccepted(CaptureSizeProblem(plan.renderWidth, plan.renderHeight))) return 1;
   if (shell.captureMode || line.batch) SetMessageBatchMode(true);
   AllocateLoadBuffer();
   shell.overlayOn = false;
@@ -129,12 +145,12 @@ int main(int argc, char** argv) {
     displayConfig.textureSettings.compressionRequested = true;
     OpenDisplay(320, 240, 32, false, GLUT_STENCIL);
   } else {
-    ChooseAndOpenDisplay(line);
+    ChooseAndOpenDisplay(line, plan.renderWidth, plan.renderHeight);
   }
   // Refused before anything is loaded: a size the context cannot render would fail only after
   // the loading, or render garbage.
   if (shell.captureMode &&
-      !CaptureSizeAccepted(CaptureSizeProblemForCurrentContext(line.width, line.height)))
+      !CaptureSizeAccepted(CaptureSizeProblemForCurrentContext(plan.renderWidth, plan.renderHeight)))
     return 1;
   ApplyGammaChoice(launcherSettings.gammaChoice);
   shell.letterbox = true;
@@ -157,6 +173,9 @@ int main(int argc, char** argv) {
     request.fromSeconds = line.captureFrom;
     request.toSeconds = line.captureTo ? *line.captureTo : -1;
     request.step = line.captureStep;
+    request.overwrite = line.overwrite;
+    request.shape = line.frameShape;
+    request.plan = plan;
     std::exit(line.exportFile.empty() ? RunCapture(request) : RunExport(exportRequest));
   }
   glutMainLoop();

@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
-#include "base/display_config.h"
+#include "data/convert.h"
+#include "data/resource.h"
 #include "platform/child_process.h"
+#include "platform/replace_file.h"
+#include "shell/capture.h"
 #include "shell/frame_clock.h"
 #include "shell/frame_range.h"
 
@@ -17,16 +19,19 @@ constexpr const char* kSoundtrack = "sunhalver.mp3";
 
 struct Codecs {
   const char* extension;
-  std::vector<std::string> arguments;
+  std::vector<std::string> video;  // codec and its speed settings, without quality
+  int defaultCrf;
+  bool crfWantsZeroBitrate;  // VP9 is in constant-quality mode only with -b:v 0
+  std::vector<std::string> audioAndContainer;
 };
 
 const std::vector<Codecs>& KnownCodecs() {
   static const std::vector<Codecs> codecs = {
       // yuv420p is what players and browsers can show; the preset keeps export near render speed.
-      {".mp4", {"-c:v", "libx264", "-preset", "fast", "-crf", "18", "-pix_fmt", "yuv420p",
-                "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart"}},
-      {".webm", {"-c:v", "libvpx-vp9", "-b:v", "0", "-crf", "31", "-row-mt", "1", "-deadline",
-                 "good", "-cpu-used", "4", "-pix_fmt", "yuv420p", "-c:a", "libopus", "-b:a", "160k"}},
+      {".mp4", {"-c:v", "libx264", "-preset", "fast", "-pix_fmt", "yuv420p"}, 18, false,
+       {"-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart"}},
+      {".webm", {"-c:v", "libvpx-vp9", "-row-mt", "1", "-deadline", "good", "-cpu-used", "4", "-pix_fmt", "yuv420p"},
+       31, true, {"-c:a", "libopus", "-b:a", "160k"}},
   };
   return codecs;
 }
@@ -44,10 +49,18 @@ std::string Seconds(double seconds) {
   return text;
 }
 
+std::vector<std::string> QualityArguments(const Codecs& codecs, const ExportRequest& request) {
+  if (request.kbps > 0) return {"-b:v", std::to_string(request.kbps) + "k"};
+  const std::string crf = std::to_string(request.crf >= 0 ? request.crf : codecs.defaultCrf);
+  if (codecs.crfWantsZeroBitrate) return {"-b:v", "0", "-crf", crf};
+  return {"-crf", crf};
+}
+
 }  // namespace
 
-bool CheckExportRequest(const ExportRequest& request) {
-  if (!ProgramOnPath("ffmpeg")) {
+bool CheckExportRequest(ExportRequest& request) {
+  request.encoder = FindProgramOnPath("ffmpeg");
+  if (request.encoder.empty()) {
     std::fprintf(stderr,
                  "glzeph: --export needs the ffmpeg program, which is not on PATH "
                  "(Debian package ffmpeg)\n");
@@ -58,76 +71,116 @@ bool CheckExportRequest(const ExportRequest& request) {
                  request.file.c_str());
     return false;
   }
-  // Opening for append creates the file without truncating one that is there; ffmpeg replaces it.
-  const bool existed = std::filesystem::exists(request.file);
-  std::ofstream probe(request.file, std::ios::binary | std::ios::app);
-  if (!probe) {
-    std::fprintf(stderr, "glzeph: cannot write %s\n", request.file.c_str());
+  if (request.plan.outputWidth % 2 != 0 || request.plan.outputHeight % 2 != 0) {
+    std::fprintf(stderr, "glzeph: --export wants frames of an even width and height, not %dx%d\n",
+                 request.plan.outputWidth, request.plan.outputHeight);
     return false;
   }
-  probe.close();
-  if (!existed) std::filesystem::remove(request.file);
+  // The folder must take the temporary file the video is written to; the target is not touched.
+  PendingFile probe;
+  std::string error;
+  if (!BeginReplace(request.file, probe, error)) {
+    std::fprintf(stderr, "glzeph: %s\n", error.c_str());
+    return false;
+  }
+  AbandonReplace(probe);
   return true;
 }
 
-std::vector<std::string> EncoderArguments(const std::string& file, int width, int height,
-                                          const std::string& musicFile, double startSeconds,
-                                          double seconds) {
+std::vector<std::string> EncoderArguments(const ExportRequest& request, const std::string& outputFile,
+                                          const std::string& musicFile, double startSeconds, double seconds) {
+  const std::string size = std::to_string(request.plan.outputWidth) + "x" + std::to_string(request.plan.outputHeight);
   std::vector<std::string> arguments = {
-      "ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
-      "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", std::to_string(width) + "x" + std::to_string(height),
-      "-r", "60", "-i", "pipe:0",
+      request.encoder.empty() ? "ffmpeg" : request.encoder, "-hide_banner", "-loglevel", "error",
+      // The temporary file exists already (created exclusively); ffmpeg writes over it.
+      "-y", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-r", std::to_string(request.fps), "-i", "pipe:0",
       "-ss", Seconds(startSeconds), "-t", Seconds(seconds), "-i", musicFile,
       // GL rows run from the bottom up.
       "-map", "0:v", "-map", "1:a?", "-vf", "vflip"};
-  if (const Codecs* codecs = CodecsFor(file))
-    arguments.insert(arguments.end(), codecs->arguments.begin(), codecs->arguments.end());
-  arguments.push_back(file);
+  if (const Codecs* codecs = CodecsFor(request.file)) {
+    arguments.insert(arguments.end(), codecs->video.begin(), codecs->video.end());
+    const std::vector<std::string> quality = QualityArguments(*codecs, request);
+    arguments.insert(arguments.end(), quality.begin(), quality.end());
+    arguments.insert(arguments.end(), codecs->audioAndContainer.begin(), codecs->audioAndContainer.end());
+  }
+  arguments.push_back(outputFile);
   return arguments;
 }
 
-int RunExport(const ExportRequest& request) {
-  FinishLoadingNow();
-  const int width = displayConfig.windowWidth;
-  const int height = displayConfig.windowHeight;
-  if (width % 2 != 0 || height % 2 != 0) {
-    std::fprintf(stderr, "glzeph: --export wants an even width and height, not %dx%d\n", width,
-                 height);
-    return 1;
-  }
-  const FrameRange range = ResolveFrameRange(request.fromSeconds, request.toSeconds);
-  if (!ReportFrameRange(range, "export")) return 1;
-  const int32_t frames = FrameCount(range);
+int32_t MusicFrameOfOutputFrame(int64_t k, int32_t first, int fps) {
+  return first + RoundHalfEven(static_cast<double>(k) * 60 / fps);
+}
+
+int32_t OutputFrameCount(int32_t first, int32_t last, int fps) {
+  if (last < first) return 0;
+  // The largest k whose music frame is within the range, plus one.
+  int64_t k = static_cast<int64_t>(last - first) * fps / 60;
+  while (MusicFrameOfOutputFrame(k + 1, first, fps) <= last) ++k;
+  while (k >= 0 && MusicFrameOfOutputFrame(k, first, fps) > last) --k;
+  return static_cast<int32_t>(k + 1);
+}
+
+namespace {
+
+// The encoder has a temporary file to write; whatever happens, it either becomes the target
+// complete or is removed.
+int EncodeRange(const ExportRequest& request, const FrameRange& range, PendingFile& pending) {
+  const int32_t musicFrames = FrameCount(range);
+  const int32_t outputFrames = OutputFrameCount(range.first, range.last, request.fps);
   const double startSeconds = MsFromFrame(range.first) / 1000.0;
   ChildProcess encoder;
   std::string error;
-  if (!StartChildProcess(EncoderArguments(request.file, width, height, kSoundtrack, startSeconds,
-                                          frames / 60.0),
-                         encoder, error)) {
+  if (!StartChildProcess(
+          EncoderArguments(request, pending.temporary, kSoundtrack, startSeconds, musicFrames / 60.0), encoder,
+          error)) {
     std::fprintf(stderr, "glzeph: %s\n", error.c_str());
     return 1;
   }
-  std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
-  Progress progress = StartProgress(frames);
-  const bool complete = RenderFrameRange(range, [&](int32_t) {
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  SetReplaceWriterProcess(encoder.pid);
+  const FramePlan& plan = request.plan;
+  std::vector<uint8_t> rgb;
+  Progress progress = StartProgress(musicFrames);
+  int64_t sent = 0;
+  const bool complete = RenderFrameRange(range, [&](int32_t frame) {
+    if (frame != MusicFrameOfOutputFrame(sent, range.first, request.fps)) return true;
+    ReadFramePixels(plan, rgb);
+    ++sent;
     return WriteToChild(encoder, rgb.data(), rgb.size());
   }, progress);
   const int encoderExit = FinishChildProcess(encoder);
+  SetReplaceWriterProcess(-1);
   const double seconds = ProgressSeconds(progress);
-  if (!complete || encoderExit != 0) {
-    FinishProgress(progress, "");
-    std::fprintf(stderr, "glzeph: ffmpeg failed (exit %d); %s is not complete\n", encoderExit,
-                 request.file.c_str());
+  FinishProgress(progress, "");
+  if (!complete || encoderExit != 0 || sent != outputFrames) {
+    std::fprintf(stderr, "glzeph: ffmpeg failed (exit %d) after %lld of %d frames; %s was not written\n",
+                 encoderExit, static_cast<long long>(sent), outputFrames, request.file.c_str());
     return 1;
   }
-  char summary[256];
-  std::snprintf(summary, sizeof summary,
-                "exported %d frames (%d to %d) at %dx%d in %.1f s (%.1f frames per second) into ",
-                frames, range.first, range.last, width, height, seconds,
-                seconds > 0 ? frames / seconds : 0.0);
-  FinishProgress(progress, summary + request.file);
+  if (!CommitReplace(pending, error)) {
+    std::fprintf(stderr, "glzeph: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("exported %d frames (%d to %d) at %d fps, %s, in %.1f s (%.1f music frames a second) into %s\n",
+              outputFrames, range.first, range.last, request.fps,
+              DescribeFramePlan(plan, request.shape).c_str(), seconds, seconds > 0 ? musicFrames / seconds : 0.0,
+              request.file.c_str());
   return 0;
+}
+
+}  // namespace
+
+int RunExport(const ExportRequest& request) {
+  FinishLoadingNow();
+  const FrameRange range = ResolveFrameRange(request.fromSeconds, request.toSeconds, RangeEnd::kWholeSoundtrack);
+  if (!ReportFrameRange(range, "export")) return 1;
+  PendingFile pending;
+  std::string error;
+  if (!BeginReplace(request.file, pending, error)) {
+    std::fprintf(stderr, "glzeph: %s\n", error.c_str());
+    return 1;
+  }
+  const int exitCode = EncodeRange(request, range, pending);
+  AbandonReplace(pending);  // nothing left to remove once committed
+  if (exitCode != 0) return exitCode;
+  return ReportDroppedResources("export") ? 1 : 0;
 }

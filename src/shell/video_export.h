@@ -1,23 +1,41 @@
 // Video export: the frames of a time range rendered on the virtual clock, as in capture, and
-// the soundtrack's matching segment, encoded by the ffmpeg program into one video file.
+// the soundtrack's matching segment, encoded by the ffmpeg program into one video file. The file
+// is written under a temporary name beside the target and takes the target's name only when the
+// encoder has finished with every frame; an existing file stays untouched until then.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "shell/letterbox.h"
+
 struct ExportRequest {
-  std::string file;  // the container and codecs follow its extension: .mp4 or .webm
+  std::string file;     // absolute; the container and codecs follow its extension: .mp4 or .webm
+  std::string encoder;  // ffmpeg's absolute path, found by CheckExportRequest
   double fromSeconds = 0;
-  double toSeconds = -1;  // negative: up to the end of the timeline
+  double toSeconds = -1;  // negative: up to the end of the soundtrack
+  int fps = 60;           // 60, 50 or 30
+  int crf = -1;           // constant quality; -1: the codec's default
+  int kbps = 0;           // a bit rate instead of constant quality; 0: none
+  FrameShape shape = FrameShape::kCrop;
+  FramePlan plan;         // the frame size asked for, and how the 4:3 picture becomes it
 };
 
-// What can be checked before anything opens: ffmpeg on PATH, a known extension, an output path
-// that can be written. False with the reason on stderr.
-bool CheckExportRequest(const ExportRequest& request);
-// ffmpeg's arguments for raw RGB frames of width x height at 60 per second on its standard input
-// and the soundtrack segment [startSeconds, startSeconds + seconds) of musicFile.
-std::vector<std::string> EncoderArguments(const std::string& file, int width, int height,
-                                          const std::string& musicFile, double startSeconds,
-                                          double seconds);
+// What can be checked before anything opens (and before the program changes folder): ffmpeg on
+// PATH (its absolute path goes into request.encoder), a known extension, a folder that takes a
+// new file. False with the reason on stderr.
+bool CheckExportRequest(ExportRequest& request);
+// ffmpeg's arguments for raw RGB frames of the plan's output size at request.fps on its standard
+// input and the soundtrack segment [startSeconds, startSeconds + seconds) of musicFile, written
+// to outputFile.
+std::vector<std::string> EncoderArguments(const ExportRequest& request, const std::string& outputFile,
+                                          const std::string& musicFile, double startSeconds, double seconds);
+// The music frame that output frame k of a video at fps shows when the video starts at music
+// frame first: every frame at 60, every other one at 30, the nearest one at 50.
+int32_t MusicFrameOfOutputFrame(int64_t k, int32_t first, int fps);
+// How many output frames a video at fps has for music frames first to last (its length is the
+// range's, to within one output frame).
+int32_t OutputFrameCount(int32_t first, int32_t last, int fps);
 // Runs loading, renders the range into the encoder and waits for it. Returns the exit code.
 int RunExport(const ExportRequest& request);

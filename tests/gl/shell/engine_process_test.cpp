@@ -1,6 +1,7 @@
 // Runs the engine as a user would, on the sample production the build made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstdio>
@@ -8,7 +9,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "data/png_io.h"
 #include "launcher/launcher.h"
 #include "platform/display_modes.h"
 #include "shell/display.h"
@@ -81,7 +84,13 @@ TEST(EngineProcess, FailuresGiveAMessageAndANonZeroExit) {
     std::string arguments, environment, message;
     int exitCode;
   } cases[] = {
-      {"--capture x abc", "", "\"abc\" is an invalid float", 1},
+      {"--windowed abc", "", "\"abc\" is an invalid float", 1},
+      // A start time would be ignored by a run over a range: refused before anything opens.
+      {"--capture x 12", "", "the start time 12 is for playback", 2},
+      {"--export ''", "", "--export wants a file name", 2},
+      {"--export x.mp4 --fps 24", "", "--fps wants 60, 50, 30", 2},
+      // The band of a 642-wide picture is 289 rows: the encoder needs even sides.
+      {"--export x.mp4 --size 642x482 --aspect band", "", "an even width and height, not 642x289", 1},
       {"--windowed", "env -u DISPLAY", "no X display", 1},
       {"--data " + empty.string() + " --capture " + (empty / "frames").string(), "",
        "Couldn't load sunhalver.mp3!", 1},
@@ -193,10 +202,11 @@ void WriteClearTimeline(const std::filesystem::path& folder, const char* r, cons
 
 TEST(EngineProcess, BenchmarkPrintsEverySectionAndTheLoadingStages) {
   const auto json = ScratchDir("benchmark") / "figures.json";
+  const auto plot = json.parent_path() / "figures.png";
   // Across the first mark, so that two sections hold frames.
   const EngineRun run =
       RunEngine("--data " + Production() + " --benchmark --from 15 --to 15.6 --size 160x120 --benchmark-json " +
-                json.string());
+                json.string() + " --benchmark-plot " + plot.string());
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("timedemo: frames 900 to 936 at 160x120"), std::string::npos) << run.output;
   const std::string written = Slurp(json);
@@ -209,6 +219,22 @@ TEST(EngineProcess, BenchmarkPrintsEverySectionAndTheLoadingStages) {
   for (const char* line : {"total", "stage 1: materials and textures", "stage 13: timeline", "start to first frame"})
     EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
   EXPECT_NE(written.find("\"total\": {\"frames\": 37,"), std::string::npos) << written;
+  // The worst frames are named with what drew them, in the table and in the file.
+  for (const char* line : {"worst frame of each section, and what drew it:", "the 10 slowest frames of the run:",
+                           "layer "})
+    EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+  for (const char* key : {"\"median_ms\": ", "\"worst\": {\"frame\": ", "\"slowest\": [", "\"drawn_by\": \"layer "})
+    EXPECT_NE(written.find(key), std::string::npos) << key << "\n" << written;
+  PngImage image;
+  std::string error;
+  ASSERT_TRUE(ReadPng(plot.string(), image, error)) << error;
+  EXPECT_EQ(image.width, 600 + 16);  // 37 frames spread over the narrowest plot
+
+  // A run that fails leaves the figures of the last good one as they were.
+  const EngineRun failed =
+      RunEngine("--data " + Production() + " --benchmark --from 200 --size 64x48 --benchmark-json " + json.string());
+  EXPECT_EQ(failed.exitCode, 1) << failed.output;
+  EXPECT_EQ(Slurp(json), written);
 }
 
 // Debug mode with the project's link library, driven by the client as an author would.
@@ -422,4 +448,160 @@ TEST(EngineProcess, TimelineThatCannotBeLoadedEndsTheRun) {
           << context;
     }
   }
+}
+
+namespace {
+
+// ffprobe's "key=value|..." line of each stream of a video: video first, then audio.
+std::vector<std::string> ProbeStreams(const std::filesystem::path& video) {
+  std::vector<std::string> lines;
+  FILE* probe = popen(("ffprobe -v error -show_entries stream=codec_type,width,height,nb_frames,duration"
+                       " -of compact=p=0 '" + video.string() + "'").c_str(), "r");
+  if (probe == nullptr) return lines;
+  char line[512];
+  while (std::fgets(line, sizeof line, probe) != nullptr) lines.emplace_back(line);
+  pclose(probe);
+  return lines;
+}
+
+double Field(const std::string& line, const std::string& key) {
+  const size_t at = line.find(key + "=");
+  return at == std::string::npos ? -1 : std::atof(line.c_str() + at + key.size() + 1);
+}
+
+std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// 30 frames a second of a 16:9 size: every other frame, cut from the 4:3 picture, not stretched.
+TEST(EngineProcess, ExportAtThirtyFramesASecondOfAWideSize) {
+  const auto video = ScratchDir("export-30") / "wide.mp4";
+  const EngineRun run = RunEngine("--data " + Production() + " --export " + video.string() +
+                                  " --from 30 --to 32 --size 320x180 --fps 30 --quality 23");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("exported 61 frames (1800 to 1920) at 30 fps, 320x180 (the middle of a 320x240 picture)"),
+            std::string::npos)
+      << run.output;
+  const auto streams = ProbeStreams(video);
+  ASSERT_EQ(streams.size(), 2u);
+  EXPECT_NE(streams[0].find("width=320|height=180"), std::string::npos) << streams[0];
+  EXPECT_EQ(Field(streams[0], "nb_frames"), 61) << streams[0];
+  EXPECT_NEAR(Field(streams[0], "duration"), 61 / 30.0, 0.001) << streams[0];
+  EXPECT_NEAR(Field(streams[1], "duration"), 121 / 60.0, 0.025) << streams[1];
+}
+
+// An export starts at frame 0 and ends with the music, past the end of the timeline.
+TEST(EngineProcess, ExportHoldsFrameZeroAndTheEndOfTheMusic) {
+  const auto dir = ScratchDir("export-ends");
+  const EngineRun start =
+      RunEngine("--data " + Production() + " --export " + (dir / "start.mp4").string() + " --to 0.25 --size 64x48");
+  ASSERT_EQ(start.exitCode, 0) << start.output;
+  EXPECT_NE(start.output.find("exported 16 frames (0 to 15)"), std::string::npos) << start.output;
+  const EngineRun end =
+      RunEngine("--data " + Production() + " --export " + (dir / "end.mp4").string() + " --from 109 --size 64x48");
+  ASSERT_EQ(end.exitCode, 0) << end.output;
+  // The sample's music lasts 109.94 s, its timeline 109.52 s.
+  EXPECT_NE(end.output.find("exported 57 frames (6540 to 6596)"), std::string::npos) << end.output;
+  const auto streams = ProbeStreams(dir / "end.mp4");
+  ASSERT_EQ(streams.size(), 2u);
+  EXPECT_EQ(Field(streams[0], "nb_frames"), 57) << streams[0];
+  EXPECT_GT(Field(streams[1], "duration"), 0.93) << streams[1];
+}
+
+// Whatever goes wrong, an existing video stays as it was and nothing is left beside it.
+TEST(EngineProcess, ExportReplacesAVideoOnlyWhenTheNewOneIsComplete) {
+  const auto dir = ScratchDir("export-keep");
+  const auto video = dir / "out" / "video.mp4";
+  std::filesystem::create_directories(video.parent_path());
+  std::ofstream(video) << "the old video";
+  // An encoder that reads everything and fails.
+  const auto bin = dir / "bin";
+  std::filesystem::create_directories(bin);
+  std::ofstream(bin / "ffmpeg") << "#!/bin/sh\ncat > /dev/null\nexit 1\n";
+  std::filesystem::permissions(bin / "ffmpeg", std::filesystem::perms::owner_all);
+  const EngineRun failed = RunEngine("--data " + Production() + " --export " + video.string() + " --to 0.2 --size 64x48",
+                                     "PATH='" + bin.string() + "':$PATH");
+  EXPECT_EQ(failed.exitCode, 1) << failed.output;
+  EXPECT_NE(failed.output.find("ffmpeg failed (exit 1)"), std::string::npos) << failed.output;
+  EXPECT_EQ(Slurp(video), "the old video");
+  EXPECT_EQ(FilesIn(video.parent_path()), std::vector<std::string>{"video.mp4"});
+
+  // Ended by SIGTERM while it encodes.
+  const std::string script =
+      "'" + (BinaryDir() / "src/shell/glzeph").string() + "' --data '" + Production() + "' --export '" + video.string() +
+      "' --from 30 --size 64x48 > '" + (dir / "engine.log").string() + "' 2>&1 &\n"
+      "pid=$!\n"
+      "for i in $(seq 600); do ls '" + video.parent_path().string() + "'/.video.mp4.* > /dev/null 2>&1 && break; "
+      "sleep 0.1; done\n"
+      "kill -TERM $pid\n"
+      "wait $pid\n"
+      "echo \"status $?\"\n";
+  std::ofstream(dir / "kill.sh") << script;
+  ASSERT_NE(std::system(("bash '" + (dir / "kill.sh").string() + "' > '" + (dir / "kill.log").string() + "' 2>&1").c_str()),
+            -1);
+  // 143: ended by SIGTERM, as the signal would have it, after removing what it had written.
+  EXPECT_NE(Slurp(dir / "kill.log").find("status 143"), std::string::npos)
+      << Slurp(dir / "kill.log") << Slurp(dir / "engine.log");
+  EXPECT_EQ(Slurp(video), "the old video");
+  EXPECT_EQ(FilesIn(video.parent_path()), std::vector<std::string>{"video.mp4"});
+}
+
+// An empty PATH entry means the folder the user started in, never the production's folder.
+TEST(EngineProcess, ExportRunsTheEncoderOfTheUsersPath) {
+  const auto dir = ScratchDir("export-path");
+  const auto production = dir / "production";
+  const auto user = dir / "user";
+  std::filesystem::create_directories(user);
+  std::filesystem::create_directories(production);
+  for (const char* name : {"tessaven.dat", "sunhalver.mp3", "marlutine.mod"})
+    std::filesystem::create_symlink(std::filesystem::path(Production()) / name, production / name);
+  std::ofstream(production / "ffmpeg") << "#!/bin/sh\ntouch '" << (dir / "planted-ran").string() << "'\nexit 1\n";
+  std::filesystem::permissions(production / "ffmpeg", std::filesystem::perms::owner_all);
+  const EngineRun run = RunEngine("--data '" + production.string() + "' --export '" + (user / "v.mp4").string() +
+                                      "' --to 0.1 --size 64x48",
+                                  "cd '" + user.string() + "' && PATH=:$PATH");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_FALSE(std::filesystem::exists(dir / "planted-ran"));
+  EXPECT_TRUE(std::filesystem::exists(user / "v.mp4"));
+}
+
+// A folder that holds frames of another capture is refused, or emptied of them when asked, so
+// that the folder and the summary agree.
+TEST(EngineProcess, CaptureIntoAFolderWithFramesNeedsOverwrite) {
+  const auto frames = ScratchDir("capture-again");
+  const std::string start = "--data " + Production() + " --capture " + frames.string() + " --size 64x48 --step 6 ";
+  const EngineRun first = RunEngine(start + "--from 30 --to 30.2");
+  ASSERT_EQ(first.exitCode, 0) << first.output;
+  EXPECT_EQ(FilesIn(frames).size(), 3u);
+  const EngineRun refused = RunEngine(start + "--from 31 --to 31.1");
+  EXPECT_EQ(refused.exitCode, 1) << refused.output;
+  EXPECT_NE(refused.output.find("holds 3 frames already (frame_001800.png ...); give --overwrite"), std::string::npos)
+      << refused.output;
+  EXPECT_EQ(FilesIn(frames).size(), 3u);
+  const EngineRun again = RunEngine(start + "--from 31 --to 31.1 --overwrite");
+  ASSERT_EQ(again.exitCode, 0) << again.output;
+  EXPECT_NE(again.output.find("captured 2 frames"), std::string::npos) << again.output;
+  EXPECT_EQ(FilesIn(frames), (std::vector<std::string>{"frame_001860.png", "frame_001866.png"}));
+}
+
+// A run that must show the whole production fails when part of it could not be read.
+TEST(EngineProcess, CaptureWithoutItsDefinitionFileEndsNonZero) {
+  const auto production = ScratchDir("no-definition");
+  const auto stage = BinaryDir() / "production/stage";
+  for (const char* name : {"obj", "pic", "tex"}) std::filesystem::create_symlink(stage / name, production / name);
+  std::filesystem::create_directories(production / "scr");
+  std::filesystem::create_symlink(stage / "scr/script.sqp", production / "scr/script.sqp");
+  for (const char* name : {"sunhalver.mp3", "marlutine.mod"})
+    std::filesystem::create_symlink(std::filesystem::path(Production()) / name, production / name);
+  const EngineRun run = RunEngine("--data " + production.string() + " --capture " + (production / "frames").string() +
+                                  " --from 40 --to 40 --size 64x48");
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("capture: 1 resource could not be read; missing: scr\\script_pelkin.ini"),
+            std::string::npos)
+      << run.output;
 }

@@ -121,9 +121,10 @@ TEST_F(DefinitionReader, EveryLineEndGivesTheSameEntries) {
   }
 }
 
-// A long key line is split as it always was, but the rest of a long comment stays comment (here
-// the rests would start a section, add a key and add a key); each split line is named once.
-TEST_F(DefinitionReader, LongLinesAreSplitWithAWarning) {
+// The rest of a long line is dropped: a long comment's rest stays comment, a long key line's rest
+// is no key of its own (here the rests would start a section, add a key, add the key of 47 Vs and
+// add a key); each cut line is named once.
+TEST_F(DefinitionReader, LongLinesAreCutWithAWarning) {
   testing::internal::CaptureStderr();
   const auto entries = ParseText("[S]\n"
                                  "// " + std::string(252, 'c') + "[X]\n"
@@ -136,7 +137,6 @@ TEST_F(DefinitionReader, LongLinesAreSplitWithAWarning) {
   const std::vector<Entry> expected = {
       {"S", "K", {"1"}, 3},
       {"S", "L", {std::string(253, 'V')}, 4},
-      {"S", std::string(47, 'V'), {}, 4},
       {"S", "M", {std::string(253, 'V')}, 5},
       {"S", "N", {"2"}, 7},
   };
@@ -147,7 +147,7 @@ TEST_F(DefinitionReader, LongLinesAreSplitWithAWarning) {
   } cases[] = {
       {"line 2:", "the rest stays part of the comment"},
       {"line 3:", "the rest stays part of the comment"},
-      {"line 4:", "the rest is read as a line of its own"},
+      {"line 4:", "the rest is dropped"},
       {"line 5:", ""},
       {"line 6:", "the rest stays part of the comment"},
   };
@@ -180,7 +180,6 @@ TEST_F(DefinitionReader, SectionsAndEntries) {
       {"MATERIALS", "B", {"2", "3"}, 4},
       {"MATERIALS", "[]", {}, 6},
       {" A ", "C", {std::string(253, 'V')}, 8},
-      {" A ", std::string(47, 'V'), {}, 8},
       {" A ", "D", {"4"}, 9},
   };
   EXPECT_EQ(entries, expected);

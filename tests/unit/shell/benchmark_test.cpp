@@ -48,3 +48,91 @@ TEST(Benchmark, SectionsCountOnlyTheFramesOfTheRange) {
   EXPECT_EQ(report.lastFrame, 109);
   EXPECT_NE(BenchmarkTable(report).find("3.33-5.02 s"), std::string::npos);
 }
+
+TEST(Benchmark, WorstMedianAndSlowestFramesAreNamedByFrameNumber) {
+  const struct {
+    std::vector<double> seconds;
+    int32_t first;
+    double median;
+    int32_t worstFrame;
+  } cases[] = {
+      {{0.010, 0.030, 0.020}, 100, 20, 101},
+      {{0.010, 0.040, 0.020, 0.030}, 0, 25, 1},  // an even count: the mean of the middle two
+      {{0.050, 0.050, 0.010}, 7, 50, 7},         // equal times: the first
+      {{0.002}, 6596, 2, 6596},
+  };
+  for (const auto& c : cases) {
+    const FrameFigures figures = SummariseFrameTimes(c.seconds, c.first);
+    EXPECT_NEAR(figures.medianMs, c.median, 1e-9);
+    EXPECT_EQ(figures.worst.frame, c.worstFrame);
+    EXPECT_NEAR(figures.worst.ms, *std::max_element(c.seconds.begin(), c.seconds.end()) * 1000, 1e-9);
+  }
+  std::vector<double> times(30, 0.01);
+  times[3] = 0.2;
+  times[20] = 0.3;
+  times[25] = 0.2;
+  const auto slowest = SlowestFrames(times, 1000, 10);
+  ASSERT_EQ(slowest.size(), 10u);
+  EXPECT_EQ(slowest[0].frame, 1020);
+  EXPECT_EQ(slowest[1].frame, 1003);  // equal to the next: frame order
+  EXPECT_EQ(slowest[2].frame, 1025);
+  EXPECT_EQ(slowest[3].frame, 1000);
+  EXPECT_EQ(SlowestFrames({0.1, 0.2}, 0, 10).size(), 2u);
+
+  // Each section's worst frame is a frame of that section, in the run's numbering.
+  const BenchmarkReport report = MakeBenchmarkReport({{0, 99}, {100, 199}}, 90, times);
+  EXPECT_EQ(report.sections[0].worst.frame, 93);
+  EXPECT_EQ(report.sections[1].worst.frame, 110);
+  EXPECT_EQ(report.slowest.front().frame, 110);
+}
+
+TEST(Benchmark, FramesAreDescribedByTheirLayersAndScenes) {
+  Sequence timeline;
+  timeline.endFrame = 1000;
+  auto effect = [](const char* command, const char* sub, const char* scene) {
+    SequenceEffect e;
+    e.command = command;
+    e.subCommand = sub;
+    if (scene != nullptr) {
+      EffectParam name;
+      name.name = "NAME";
+      name.text = scene;
+      e.params.push_back(name);
+    }
+    return e;
+  };
+  auto layer = [](int32_t start, int32_t length, int32_t depth, std::vector<SequenceEffect> effects) {
+    SequenceLayer l;
+    l.startFrame = start;
+    l.length = length;
+    l.depth = depth;
+    l.enabled = true;
+    l.effects = std::move(effects);
+    return l;
+  };
+  timeline.layers = {
+      layer(0, 100, 5, {effect("SCENE3D", "CAM", "TEMPLE"), effect("SCENE3D", "RENDER", "TEMPLE\"1"),
+                        effect("GL", "FULLSCREENPOLY", nullptr)}),
+      layer(50, 100, 2, {effect("SPRITE", "RENDER", nullptr), effect("GL", "STATE", nullptr),
+                         effect("SPRITE", "RENDER", nullptr)}),
+      layer(0, 1000, 9, {effect("GL", "CLEARCOLOR", nullptr), effect("GL", "VIEWPORT", nullptr)})};
+  // What only sets state (the camera, GL states) is left out, and so is a layer of nothing else.
+  EXPECT_EQ(DescribeFrame(timeline, 10), "layer 0 (depth 5): SCENE3D RENDER TEMPLE\"1, GL FULLSCREENPOLY");
+  // Depth order, as the player draws them; a command used twice is named once.
+  EXPECT_EQ(DescribeFrame(timeline, 60),
+            "layer 1 (depth 2): SPRITE RENDER; layer 0 (depth 5): SCENE3D RENDER TEMPLE\"1, GL FULLSCREENPOLY");
+  EXPECT_EQ(DescribeFrame(timeline, 500), "nothing");
+
+  BenchmarkReport report = MakeBenchmarkReport({{0, 1000}}, 10, {0.01, 0.02});
+  report.drawnBy[11] = DescribeFrame(timeline, 11);
+  const std::string json = BenchmarkJson(report);
+  // The production's names are escaped, so the file stays JSON whatever they hold.
+  EXPECT_NE(json.find("\"worst\": {\"frame\": 11, \"music_seconds\": 0.183, \"ms\": 20.000, \"drawn_by\": "
+                      "\"layer 0 (depth 5): SCENE3D RENDER TEMPLE\\\"1, GL FULLSCREENPOLY\"}"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"median_ms\": 15.000"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"slowest\": [\n    {\"frame\": 11,"), std::string::npos) << json;
+  const std::string table = BenchmarkTable(report);
+  EXPECT_NE(table.find("frame     11 at    0.183 s     20.00 ms  layer 0 (depth 5)"), std::string::npos) << table;
+}

@@ -29,6 +29,35 @@ TEST(FrameRange, EndsWhereTheSoundtrackOrTheTimelineEnds) {
             std::string::npos);
 }
 
+// An export records the whole soundtrack, from frame 0, whatever the timeline's length.
+TEST(FrameRange, AnExportHoldsTheWholeSoundtrack) {
+  const struct {
+    double from, to;
+    int32_t endFrame, musicMs;
+    int32_t first, last;
+    bool cut;
+  } cases[] = {
+      // The sample: a timeline to 109.52 s, music of 109.94 s: 6597 frames last 109.95 s.
+      {0, -1, 6571, 109940, 0, 6596, false},
+      {109, -1, 6571, 109940, 6540, 6596, false},
+      // Exactly 10 s of music is frames 0 to 599; one millisecond more needs frame 600.
+      {0, -1, 300, 10000, 0, 599, false},
+      {0, -1, 300, 10001, 0, 600, false},
+      {0, 0.5, 6571, 109940, 0, 30, false},
+      {0, 200, 6571, 109940, 0, 6596, true},
+  };
+  for (const auto& c : cases) {
+    const FrameRange range = ChooseFrameRange(c.from, c.to, c.endFrame, c.musicMs, RangeEnd::kWholeSoundtrack);
+    EXPECT_TRUE(range.error.empty()) << c.from << " " << range.error;
+    EXPECT_EQ(range.first, c.first) << c.from;
+    EXPECT_EQ(range.last, c.last) << c.from << " " << c.to << " " << c.musicMs;
+    EXPECT_EQ(!range.note.empty(), c.cut) << c.to << ": " << range.note;
+  }
+  EXPECT_NE(ChooseFrameRange(0, 200, 6571, 109940, RangeEnd::kWholeSoundtrack).note.find("end of the soundtrack"),
+            std::string::npos);
+  EXPECT_FALSE(ChooseFrameRange(0, -1, 6571, 0, RangeEnd::kWholeSoundtrack).error.empty());
+}
+
 TEST(FrameRange, AnEmptyRangeIsAnError) {
   // A start past the music, or music that has no length at all.
   EXPECT_NE(ChooseFrameRange(11, -1, 2147483647, 10000).error.find("no frame to render"), std::string::npos);

@@ -69,6 +69,28 @@ TEST(CommandLine, MistakesAreReported) {
       {{"--capture", "out", "--from", "-1"}, "--from wants a time of 0 seconds or more"},
       {{"--export"}, "--export needs a file"},
       {{"--export", "a.mp4", "--capture", "d"}, "--capture and --export cannot be combined"},
+      {{"--export", ""}, "--export wants a file name"},
+      {{"--benchmark-plot", ""}, "--benchmark-plot wants a file name"},
+      // Options a run would have left unused without a word.
+      {{"--benchmark", "--step", "2"}, "--step is for --capture"},
+      {{"--export", "a.mp4", "--step", "2"}, "--step is for --capture"},
+      {{"--benchmark", "--live"}, "--live is for playback on a screen"},
+      {{"--capture", "out", "--live"}, "--live is for playback on a screen"},
+      {{"--capture", "out", "12"}, "the start time 12 is for playback; --capture, --export and --benchmark take --from"},
+      {{"--benchmark", "12"}, "the start time 12 is for playback"},
+      {{"12", "13"}, "one start time at most, not 2 (12, 13)"},
+      {{"--from", "3"}, "--from, --to and --size are for --capture, --export and --benchmark"},
+      {{"--windowed", "--size", "320x240"}, "--from, --to and --size are for"},
+      {{"--capture", "out", "--fps", "30"}, "--fps and --quality are for --export"},
+      {{"--benchmark", "--quality", "20"}, "--fps and --quality are for --export"},
+      {{"--benchmark", "--aspect", "pad"}, "--aspect is for --capture and --export"},
+      {{"--export", "a.mp4", "--overwrite"}, "--overwrite is for --capture"},
+      // Export options with values outside what they take.
+      {{"--export", "a.mp4", "--fps", "24"}, "--fps wants 60, 50, 30, not \"24\""},
+      {{"--export", "a.mp4", "--fps", "60.0"}, "--fps wants 60, 50, 30"},
+      {{"--export", "a.mp4", "--quality", "52"}, "--quality wants a constant quality from 0 to 51 or a bit rate from 100k to 200M, not \"52\""},
+      {{"--export", "a.mp4", "--aspect", "stretch"}, "--aspect wants crop, pad or band, not \"stretch\""},
+      {{"--export", "a.mp4", "--fps"}, "--fps needs a frame rate"},
   };
   for (const auto& c : cases) {
     const CommandLine line = Parse(c.args);
@@ -87,4 +109,48 @@ TEST(CommandLine, BoundsThemselvesAreAccepted) {
   EXPECT_TRUE(start.error.empty()) << start.error;
   ASSERT_EQ(start.positional.size(), 1u);
   EXPECT_EQ(start.positional[0], "12.5");
+}
+
+TEST(CommandLine, ExportOptionsReachTheirFields) {
+  const CommandLine line =
+      Parse({"--export", "a.webm", "--fps", "30", "--quality", "8M", "--aspect", "band", "--size", "1280x720"});
+  EXPECT_TRUE(line.error.empty()) << line.error;
+  EXPECT_EQ(line.exportFps, 30);
+  EXPECT_EQ(line.exportKbps, 8000);
+  EXPECT_EQ(line.exportCrf, -1);
+  EXPECT_EQ(line.frameShape, FrameShape::kBand);
+  const CommandLine defaults = Parse({"--export", "a.mp4"});
+  EXPECT_EQ(defaults.exportFps, 60);
+  EXPECT_EQ(defaults.exportCrf, -1);
+  EXPECT_EQ(defaults.exportKbps, 0);
+  EXPECT_EQ(defaults.frameShape, FrameShape::kCrop);
+  const CommandLine capture = Parse({"--capture", "out", "--overwrite", "--aspect", "pad"});
+  EXPECT_TRUE(capture.error.empty()) << capture.error;
+  EXPECT_TRUE(capture.overwrite);
+  EXPECT_EQ(capture.frameShape, FrameShape::kPad);
+  EXPECT_TRUE(Parse({"--windowed", "12"}).error.empty());
+}
+
+TEST(CommandLine, ExportQualityIsAConstantQualityOrABitRate) {
+  const struct {
+    const char* text;
+    bool accepted;
+    int crf, kbps;
+  } cases[] = {
+      {"0", true, 0, 0},       {"18", true, 18, 0},      {"51", true, 51, 0},
+      {"100k", true, -1, 100}, {"2500k", true, -1, 2500}, {"8M", true, -1, 8000},
+      {"8m", true, -1, 8000},  {"200M", true, -1, 200000},
+      {"52", false, 0, 0},     {"-1", false, 0, 0},      {"99k", false, 0, 0},
+      {"201M", false, 0, 0},   {"8G", false, 0, 0},      {"k", false, 0, 0},
+      {"", false, 0, 0},       {"1.5M", false, 0, 0},    {" 18", false, 0, 0},
+      {"18 ", false, 0, 0},    {"+18", false, 0, 0},     {"8Mb", false, 0, 0},
+      {"99999999999M", false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    int crf = 7, kbps = 7;
+    EXPECT_EQ(ParseExportQuality(c.text, crf, kbps), c.accepted) << '"' << c.text << '"';
+    if (!c.accepted) continue;
+    EXPECT_EQ(crf, c.crf) << c.text;
+    EXPECT_EQ(kbps, c.kbps) << c.text;
+  }
 }
