@@ -38,14 +38,18 @@ struct Link {
   std::string inbox;
   int32_t position = -1;
   bool paused = false;
+  std::chrono::steady_clock::time_point lastSent = std::chrono::steady_clock::now();
 };
 
 bool SendText(Link& link, const std::string& text) {
+  link.lastSent = std::chrono::steady_clock::now();
   return send(link.fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
 }
 
-// Reads what the engine sent within timeoutMs; the last line starting with prefix (if any) lands
-// in found. False when the connection is gone.
+// Reads what the engine sent within timeoutMs; the first line starting with prefix, or an ERROR
+// line, lands in found and ends the wait. False when the connection is gone or sends lines no
+// engine sends. A client that has had nothing to say for a while says PING, so that the link
+// does not take it for gone.
 bool Receive(Link& link, int timeoutMs, const std::string& prefix = "", std::string* found = nullptr) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (true) {
@@ -59,17 +63,25 @@ bool Receive(Link& link, int timeoutMs, const std::string& prefix = "", std::str
         link.position = position;
         link.paused = std::strcmp(state, "PAUSED") == 0;
       }
-      if (line.rfind("ERROR", 0) == 0) std::fprintf(stderr, "engine: %s\n", line.c_str());
-      if (found != nullptr && !prefix.empty() && line.rfind(prefix, 0) == 0) {
+      const bool error = line.rfind("ERROR", 0) == 0;
+      if (error) std::fprintf(stderr, "engine: %s\n", line.c_str());
+      if (found != nullptr && ((!prefix.empty() && line.rfind(prefix, 0) == 0) || error)) {
         *found = line;
         return true;
       }
     }
-    const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          until - std::chrono::steady_clock::now()).count());
+    // Whatever sends a longer line is no engine: its bytes are not kept.
+    if (link.inbox.size() > kMaxLineBytes) {
+      std::fprintf(stderr, "glzeph-live: the other end sent a line longer than %zu bytes; not a glzeph engine\n",
+                   kMaxLineBytes);
+      return false;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - link.lastSent >= std::chrono::milliseconds(kLiveKeepAliveMs) && !SendText(link, "PING\n")) return false;
+    const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count());
     if (left <= 0) return true;
     pollfd fd{link.fd, POLLIN, 0};
-    if (poll(&fd, 1, left) <= 0) continue;
+    if (poll(&fd, 1, std::min(left, static_cast<int>(kLiveKeepAliveMs))) <= 0) continue;
     char buffer[4096];
     const ssize_t got = recv(link.fd, buffer, sizeof buffer, 0);
     if (got <= 0) return false;
@@ -88,16 +100,21 @@ bool Connect(Link& link, int port) {
                  std::strerror(errno));
     return false;
   }
+  // The first line back must be the engine's answer, word for word: anything else listening on
+  // the port gets nothing more from us, least of all a timeline.
   std::string answer;
-  if (!SendText(link, std::string(kLiveHello) + "\n") ||
-      !Receive(link, 2000, kLiveHello, &answer) || answer.empty()) {
-    std::fprintf(stderr, "glzeph-live: the engine did not answer the greeting\n");
+  if (!SendText(link, std::string(kLiveHello) + "\n") || !Receive(link, 2000, "GLZEPH-LIVE ", &answer) ||
+      answer != kLiveReady) {
+    if (answer.rfind("GLZEPH-LIVE ", 0) == 0)
+      std::fprintf(stderr, "glzeph-live: the engine on port %d answered \"%s\"; this client speaks protocol %d\n",
+                   port, answer.substr(0, 40).c_str(), kLiveProtocolVersion);
+    else if (answer.empty())
+      std::fprintf(stderr, "glzeph-live: what listens on 127.0.0.1:%d did not answer as a glzeph engine\n", port);
     return false;
   }
   // The first position report follows the greeting within a frame or two once loading is over.
   std::string position;
-  Receive(link, 1000, "POS", &position);
-  return true;
+  return Receive(link, 1000, "POS", &position) && position.rfind("ERROR", 0) != 0;
 }
 
 bool Seek(Link& link, int64_t units) {
@@ -116,15 +133,17 @@ std::vector<fs::path> TimelineFiles(const fs::path& folder) {
   return files;
 }
 
-// Compiles the files as one text; a failure is printed with its file and line.
-bool CompileFiles(const std::vector<fs::path>& files, std::vector<uint8_t>& bytes) {
+// Compiles the files as one text; a failure is printed with its file and line, and lands in
+// failure too.
+bool CompileFiles(const std::vector<fs::path>& files, std::vector<uint8_t>& bytes, std::string& failure) {
   std::string text;
   std::vector<std::pair<int, fs::path>> starts;  // first line of each file in text
   int lines = 0;
   for (const fs::path& file : files) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-      std::fprintf(stderr, "%s: cannot read\n", file.string().c_str());
+      failure = file.string() + ": cannot read";
+      std::fprintf(stderr, "%s\n", failure.c_str());
       return false;
     }
     std::stringstream content;
@@ -144,7 +163,8 @@ bool CompileFiles(const std::vector<fs::path>& files, std::vector<uint8_t>& byte
       file = path;
       line = error.line - first + 1;
     }
-  std::fprintf(stderr, "%s:%d: %s\n", file.string().c_str(), line, error.message.c_str());
+  failure = file.string() + ":" + std::to_string(line) + ": " + error.message;
+  std::fprintf(stderr, "%s\n", failure.c_str());
   return false;
 }
 
@@ -152,21 +172,29 @@ bool Push(Link& link, const std::vector<uint8_t>& bytes) {
   std::string reply;
   if (!SendText(link, "IMAGE " + std::to_string(bytes.size()) + "\n") ||
       !SendText(link, std::string(bytes.begin(), bytes.end())) || !SendText(link, "END\n") ||
-      !Receive(link, 3000, "IMAGE OK", &reply) || reply.empty()) {
+      !Receive(link, 3000, "IMAGE OK", &reply) || reply != "IMAGE OK") {
     std::fprintf(stderr, "glzeph-live: the engine did not take the timeline\n");
     return false;
   }
   return true;
 }
 
+// What is wrong with the timeline goes to the engine's window as well as to the terminal.
+bool Fault(Link& link, const std::string& failure) {
+  SendText(link, "FAULT " + FaultLineText(failure) + "\n");
+  return false;
+}
+
 bool PushFolder(Link& link, const fs::path& folder) {
   std::vector<uint8_t> bytes;
   const std::vector<fs::path> files = TimelineFiles(folder);
   if (files.empty()) {
-    std::fprintf(stderr, "%s: no timeline .txt files\n", folder.string().c_str());
-    return false;
+    const std::string failure = folder.string() + ": no timeline .txt files";
+    std::fprintf(stderr, "%s\n", failure.c_str());
+    return Fault(link, failure);
   }
-  if (!CompileFiles(files, bytes)) return false;
+  std::string failure;
+  if (!CompileFiles(files, bytes, failure)) return Fault(link, failure);
   if (!Push(link, bytes)) return false;
   std::printf("pushed %zu bytes from %zu files\n", bytes.size(), files.size());
   return true;
