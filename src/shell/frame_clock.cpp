@@ -42,10 +42,13 @@ bool UpdateLiveFrameClock() {
   // Held, the moment last shown stays on screen and the sound is silent: nothing is drawn again
   // (the effects that carry state would step on) until the tool moves the position or lets go.
   const bool hold = LivePaused();
+  const bool holdBegins = hold && !shell.liveHeld;
   if (hold != shell.liveHeld) {
+    // Held at the start of the link's unit the shown moment was reported in: the picture is then
+    // that of the position the tool shows, and each step of one unit lands on a new frame.
     const int32_t shown = shell.framesDrawn > 0 ? shell.musicPositionMs : SoundStreamTimeMs();
     SoundStreamHold(hold);
-    if (hold) SoundStreamSetTimeMs(shown);
+    if (hold) SoundStreamSetTimeMs(LivePosition(shown) * 40);
     shell.liveHeld = hold;
   }
   int32_t ms = SoundStreamTimeMs();
@@ -69,6 +72,11 @@ bool UpdateLiveFrameClock() {
     shell.currentFrame = shell.previousFrame = sequence.startFrame;
   }
   shell.musicPositionMs = ms;
+  // The frame of the unit's start replaces the one shown without stepping anything on.
+  if (holdBegins && shell.previousFrame != shell.currentFrame) {
+    shell.previousFrame = shell.currentFrame;
+    again = true;
+  }
   // The same frame drawn again: with the previous frame equal to it, nothing steps on.
   if (shell.previousFrame == shell.currentFrame) return again;
   if (shell.previousFrame > shell.currentFrame)
