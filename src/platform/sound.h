@@ -33,6 +33,9 @@ int32_t SoundStreamTimeMs();               // position of what is audible, monot
 void SoundStreamSetTimeMs(int32_t ms);     // seek
 bool SoundStreamIsPlaying();
 void SoundStreamClose();
+// Holds the stream still or lets it go on. Held, it is silent and its position stays where it
+// was (a seek moves it exactly there); let go, it plays on from that position.
+void SoundStreamHold(bool hold);
 
 // Spectrum of the samples at the play cursor: kSpectrumBands magnitudes, kept current while the
 // stream plays once the analyser is on. The pointer stays valid until SoundClose.

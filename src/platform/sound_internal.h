@@ -75,6 +75,7 @@ struct SoundStream {
   std::atomic<uint32_t> generation{0};
   std::atomic<bool> playing{false};
   std::atomic<bool> ended{false};
+  std::atomic<bool> held{false};
   std::atomic<int> volume{255};
   StreamClock clock;
 

@@ -84,7 +84,7 @@ void MixSound(float* out, int frames) {
   std::lock_guard lock(sound.mixMutex);
   std::vector<float>& mono = sound.monoScratch;
   mono.assign(size_t(frames), 0.0f);  // allocates only when the device buffer grows
-  if (sound.stream && sound.stream->playing) MixStream(*sound.stream, out, mono.data(), frames);
+  if (sound.stream && sound.stream->playing && !sound.stream->held) MixStream(*sound.stream, out, mono.data(), frames);
   if (sound.tune.module && sound.tune.playing) MixTune(sound, out, frames);
   for (int i = 0; i < frames * kSoundChannels; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
   SpectrumPushHistory(sound.spectrum, mono.data(), frames);

@@ -146,7 +146,7 @@ int64_t AudibleSample(SoundState& sound, SoundStream& stream) {
   } while ((before & 1) || before != clock.sequence.load(std::memory_order_relaxed));
   if (generation != stream.generation.load()) return stream.seekSample;  // nothing new handed yet
   int64_t elapsed = 0;
-  if (stream.playing) {
+  if (stream.playing && !stream.held) {
     elapsed = std::clamp<int64_t>((SoundNowNs() - handedAtNs) * kSoundRate / 1000000000, 0,
                                   sound.deviceFrames);
   }
@@ -265,6 +265,24 @@ void SoundStreamSetTimeMs(int32_t ms) {
   stream->lastReported = sample;
   stream->ended = false;
   stream->generation.store(generation, std::memory_order_release);
+}
+
+void SoundStreamHold(bool hold) {
+  SoundState& sound = Sound();
+  SoundStream* stream = sound.stream.get();
+  if (!stream || stream->held == hold) return;
+  if (!hold) {
+    stream->held = false;
+    return;
+  }
+  const int32_t ms = SoundStreamTimeMs();
+  {
+    // Taken so that no buffer is half handed to the device when the stream stops.
+    std::lock_guard lock(sound.mixMutex);
+    stream->held = true;
+  }
+  // The decoder starts again at what was audible, which is where playing on resumes.
+  SoundStreamSetTimeMs(ms);
 }
 
 bool SoundStreamIsPlaying() {

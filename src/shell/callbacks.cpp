@@ -35,15 +35,15 @@ void ClearLetterboxBars() {
 
 }  // namespace
 
-void DrawDisplayFrame() {
+bool DrawDisplayFrame() {
   if (shell.loadingActive) {
     LoadingStep();
-    return;
+    return true;
   }
   if (!UpdateFrameClock()) {
     // Debug mode with the position standing still (paused by the tool): nothing new to draw.
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    return;
+    return false;
   }
   SmoothSpectrum(SoundSpectrum());
   PlaySequence(sequence, shell.currentFrame, shell.previousFrame, true, 0, kPlayerLastDepth);
@@ -60,12 +60,15 @@ void DrawDisplayFrame() {
       --shell.barClearFrames;
     }
   }
+  if (shell.liveMode) DrawLiveFault(shell.liveFault);
   ++shell.framesDrawn;
+  return true;
 }
 
 void OnDisplay() {
-  DrawDisplayFrame();
-  glutSwapBuffers();
+  // After a swap the back buffer holds nothing defined: swapping it again undrawn could show an
+  // older frame in place of the one that stands still.
+  if (DrawDisplayFrame()) glutSwapBuffers();
 }
 
 void OnKey(unsigned char key, int, int) {

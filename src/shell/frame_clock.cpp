@@ -36,11 +36,29 @@ std::optional<int32_t> LiveSeekMs(int32_t ms, int32_t answer, int32_t musicLengt
 
 namespace {
 
-// Debug mode: the tool may move the position or hand over a new timeline; playback loops.
+// Debug mode: the tool may move the position, hold it, or hand over a new timeline; playback loops.
 bool UpdateLiveFrameClock() {
   shell.previousFrame = shell.currentFrame;
+  // Held, the moment last shown stays on screen and the sound is silent: nothing is drawn again
+  // (the effects that carry state would step on) until the tool moves the position or lets go.
+  const bool hold = LivePaused();
+  const bool holdBegins = hold && !shell.liveHeld;
+  if (hold != shell.liveHeld) {
+    // Held at the start of the link's unit the shown moment was reported in: the picture is then
+    // that of the position the tool shows, and each step of one unit lands on a new frame.
+    const int32_t shown = shell.framesDrawn > 0 ? shell.musicPositionMs : SoundStreamTimeMs();
+    SoundStreamHold(hold);
+    if (hold) SoundStreamSetTimeMs(LivePosition(shown) * 40);
+    shell.liveHeld = hold;
+  }
   int32_t ms = SoundStreamTimeMs();
-  if (LiveReloadPending()) ReloadSequence(sequence, LiveScriptAddress(), LiveScriptLength(), true);
+  // A new timeline, or a new word on the author's one, shows at once, even while held.
+  bool again = false;
+  if (LiveReloadPending()) {
+    ReloadSequence(sequence, LiveScriptAddress(), LiveScriptLength(), true);
+    again = true;
+  }
+  if (LiveFaultChanged(shell.liveFault)) again = true;
   if (const auto seek = LiveSeekMs(ms, LiveSetFrame(LivePosition(ms)), shell.musicLengthMs)) {
     ms = *seek;
     SoundStreamSetTimeMs(ms);
@@ -54,7 +72,13 @@ bool UpdateLiveFrameClock() {
     shell.currentFrame = shell.previousFrame = sequence.startFrame;
   }
   shell.musicPositionMs = ms;
-  if (shell.previousFrame == shell.currentFrame) return false;
+  // The frame of the unit's start replaces the one shown without stepping anything on.
+  if (holdBegins && shell.previousFrame != shell.currentFrame) {
+    shell.previousFrame = shell.currentFrame;
+    again = true;
+  }
+  // The same frame drawn again: with the previous frame equal to it, nothing steps on.
+  if (shell.previousFrame == shell.currentFrame) return again;
   if (shell.previousFrame > shell.currentFrame)
     shell.previousFrame = std::max(shell.currentFrame - 1, 0);
   return true;

@@ -48,5 +48,7 @@ FrameReading AwaitFrame(int32_t current, int32_t endFrame, const MusicClock& clo
 // Reads the music position until a new frame is due (ending the program after the timeline, or
 // when the music stopped or lost sync), then sets the shell's previousFrame, currentFrame and
 // musicPositionMs.
-// In debug mode it reads once, follows the live link and loops; false when no new frame is due.
+// In debug mode it reads once, follows the live link (holding the soundtrack while the link
+// pauses) and loops; false when no new frame is due. A new timeline or fault text makes the frame
+// due again, with previousFrame equal to currentFrame so that nothing steps on.
 bool UpdateFrameClock();

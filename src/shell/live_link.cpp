@@ -11,6 +11,9 @@ struct LiveLink {
   uint8_t (*reload)() = nullptr;
   const void* (*scriptAddr)() = nullptr;
   int32_t (*scriptLen)() = nullptr;
+  // Optional: a library without them only moves and reloads, as the first link libraries did.
+  uint8_t (*paused)() = nullptr;
+  const char* (*faultText)() = nullptr;
 };
 
 LiveLink link;
@@ -31,6 +34,8 @@ bool OpenLiveLink() {
       !Find(library, "RELOAD", link.reload) || !Find(library, "SCRIPTADDR", link.scriptAddr) ||
       !Find(library, "SCRIPTLEN", link.scriptLen))
     return false;
+  Find(library, "PAUSED", link.paused);
+  Find(library, "FAULTTEXT", link.faultText);
   link.linkActive = link.startSock() == 1;
   return link.linkActive;
 }
@@ -43,4 +48,13 @@ int32_t LiveScriptLength() { return link.linkActive ? link.scriptLen() : -1; }
 
 int32_t LiveSetFrame(int32_t position) {
   return link.linkActive ? link.setFrame(position) : position;
+}
+
+bool LivePaused() { return link.linkActive && link.paused != nullptr && link.paused() != 0; }
+
+bool LiveFaultChanged(std::string& text) {
+  const char* fault = link.linkActive && link.faultText != nullptr ? link.faultText() : nullptr;
+  if (fault == nullptr) return false;
+  text = fault;
+  return true;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The library's file name in the program's folder.
 constexpr const char* kLiveLibraryName = "glzeph_live.so";
@@ -15,3 +16,8 @@ const void* LiveScriptAddress();
 int32_t LiveScriptLength();
 // The position the tool wants, in units of 40 ms; position itself when it wants no change.
 int32_t LiveSetFrame(int32_t position);
+// True while the tool holds the position: the engine stands still, silent, until it moves on.
+bool LivePaused();
+// True when the tool has a new word on the author's timeline, now in text: what is wrong with
+// it, or empty once a good timeline came.
+bool LiveFaultChanged(std::string& text);

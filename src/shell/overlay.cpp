@@ -2,6 +2,7 @@
 
 #include <GL/freeglut.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/display_config.h"
@@ -13,6 +14,7 @@
 #include "shell/letterbox.h"
 #include "shell/shell_state.h"
 #include "shell/text.h"
+#include "textures/unit_view.h"
 
 namespace {
 
@@ -66,4 +68,55 @@ void DrawOverlay() {
   glDisable(GL_LINE_SMOOTH);
   glDisable(GL_BLEND);
   if (shell.letterbox) glEnable(GL_SCISSOR_TEST);
+}
+
+std::vector<std::string> WrapFaultText(const std::string& fault, size_t width) {
+  std::vector<std::string> lines;
+  if (width == 0) return lines;
+  size_t at = 0;
+  while (at < fault.size()) {
+    size_t end = std::min(fault.size(), at + width);
+    if (end < fault.size()) {
+      const size_t space = fault.rfind(' ', end);
+      if (space != std::string::npos && space > at) end = space + 1;
+    }
+    std::string line = fault.substr(at, end - at);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    lines.push_back(line);
+    at = end;
+  }
+  return lines;
+}
+
+void DrawLiveFault(const std::string& fault) {
+  if (fault.empty()) return;
+  // Sized for the 320 x 240 debug window: about 9 pixels a line, some 55 characters wide.
+  constexpr size_t kColumns = 52;
+  constexpr float kLineHeight = 0.045f, kScaleY = 0.0003f, kScaleX = kScaleY * 0.75f;
+  const std::vector<std::string> lines = WrapFaultText(fault, kColumns);
+  const float top = 0.79f, bottom = top - kLineHeight * static_cast<float>(lines.size()) - 0.015f;
+  glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_LINE_BIT);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_FOG);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  // A dark band under the text, so that it reads over any picture.
+  PushUnitView();
+  glColor4f(0, 0, 0, 0.7f);
+  glBegin(GL_QUADS);
+  glVertex2f(0, bottom);
+  glVertex2f(1, bottom);
+  glVertex2f(1, top + 0.01f);
+  glVertex2f(0, top + 0.01f);
+  glEnd();
+  PopUnitView();
+  glEnable(GL_LINE_SMOOTH);
+  glLineWidth(1.5f);
+  for (size_t i = 0; i < lines.size(); ++i)
+    DrawText(lines[i], 0.02f, top - kLineHeight * static_cast<float>(i + 1), kScaleX, kScaleY, 1, 0.85f, 0.2f,
+             true);
+  glPopAttrib();
 }

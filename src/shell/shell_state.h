@@ -25,6 +25,11 @@ struct ShellState {
   int32_t previousFrame = 0;
   int32_t musicPositionMs = 0;
   int32_t framesDrawn = 0;
+  // Debug mode: the tool holds the position (the soundtrack is held with it).
+  bool liveHeld = false;
+  // Debug mode: what is wrong with the author's timeline, shown over the picture; empty when
+  // nothing is.
+  std::string liveFault;
 
   // Loading.
   int32_t loadingStage = 0;

@@ -36,14 +36,18 @@ struct Link {
   std::string inbox;
   int32_t position = -1;
   bool paused = false;
+  std::chrono::steady_clock::time_point lastSent = std::chrono::steady_clock::now();
 };
 
 bool SendText(Link& link, const std::string& text) {
+  link.lastSent = std::chrono::steady_clock::now();
   return send(link.fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
 }
 
-// Reads what the engine sent within timeoutMs; the last line starting with prefix (if any) lands
-// in found. False when the connection is gone.
+// Reads what the engine sent within timeoutMs; the first line starting with prefix, or an ERROR
+// line, lands in found and ends the wait. False when the connection is gone or sends lines no
+// engine sends. A client that has had nothing to say for a while says PING, so that the link
+// does not take it for gone.
 bool Receive(Link& link, int timeoutMs, const std::string& prefix = "", std::string* found = nullptr) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (true) {
@@ -57,17 +61,25 @@ bool Receive(Link& link, int timeoutMs, const std::string& prefix = "", std::str
         link.position = position;
         link.paused = std::strcmp(state, "PAUSED") == 0;
       }
-      if (line.rfind("ERROR", 0) == 0) std::fprintf(stderr, "engine: %s\n", line.c_str());
-      if (found != nullptr && !prefix.empty() && line.rfind(prefix, 0) == 0) {
+      const bool error = line.rfind("ERROR", 0) == 0;
+      if (error) std::fprintf(stderr, "engine: %s\n", line.c_str());
+      if (found != nullptr && ((!prefix.empty() && line.rfind(prefix, 0) == 0) || error)) {
         *found = line;
         return true;
       }
     }
-    const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          until - std::chrono::steady_clock::now()).count());
+    // Whatever sends a longer line is no engine: its bytes are not kept.
+    if (link.inbox.size() > kMaxLineBytes) {
+      std::fprintf(stderr, "glzeph-live: the other end sent a line longer than %zu bytes; not a glzeph engine\n",
+                   kMaxLineBytes);
+      return false;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - link.lastSent >= std::chrono::milliseconds(kLiveKeepAliveMs) && !SendText(link, "PING\n")) return false;
+    const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count());
     if (left <= 0) return true;
     pollfd fd{link.fd, POLLIN, 0};
-    if (poll(&fd, 1, left) <= 0) continue;
+    if (poll(&fd, 1, std::min(left, static_cast<int>(kLiveKeepAliveMs))) <= 0) continue;
     char buffer[4096];
     const ssize_t got = recv(link.fd, buffer, sizeof buffer, 0);
     if (got <= 0) return false;
@@ -86,16 +98,21 @@ bool Connect(Link& link, int port) {
                  std::strerror(errno));
     return false;
   }
+  // The first line back must be the engine's answer, word for word: anything else listening on
+  // the port gets nothing more from us, least of all a timeline.
   std::string answer;
-  if (!SendText(link, std::string(kLiveHello) + "\n") ||
-      !Receive(link, 2000, kLiveHello, &answer) || answer.empty()) {
-    std::fprintf(stderr, "glzeph-live: the engine did not answer the greeting\n");
+  if (!SendText(link, std::string(kLiveHello) + "\n") || !Receive(link, 2000, "GLZEPH-LIVE ", &answer) ||
+      answer != kLiveReady) {
+    if (answer.rfind("GLZEPH-LIVE ", 0) == 0)
+      std::fprintf(stderr, "glzeph-live: the engine on port %d answered \"%s\"; this client speaks protocol %d\n",
+                   port, answer.substr(0, 40).c_str(), kLiveProtocolVersion);
+    else if (answer.empty())
+      std::fprintf(stderr, "glzeph-live: what listens on 127.0.0.1:%d did not answer as a glzeph engine\n", port);
     return false;
   }
   // The first position report follows the greeting within a frame or two once loading is over.
   std::string position;
-  Receive(link, 1000, "POS", &position);
-  return true;
+  return Receive(link, 1000, "POS", &position) && position.rfind("ERROR", 0) != 0;
 }
 
 bool Seek(Link& link, int64_t units) {
@@ -114,15 +131,16 @@ std::vector<fs::path> TimelineFiles(const fs::path& folder) {
   return files;
 }
 
-// Compiles the folder's files as one timeline; a failure is printed with its file and line.
-bool CompileFolder(const fs::path& folder, CompiledTimeline& compiled) {
+// Compiles the folder's files as one timeline; a failure is printed with its file and line, and
+// lands in failure too.
+bool CompileFolder(const fs::path& folder, CompiledTimeline& compiled, std::string& failure) {
   const std::vector<fs::path> files = TimelineFiles(folder);
   if (files.empty()) {
-    std::fprintf(stderr, "%s: no timeline .txt files\n", folder.string().c_str());
+    failure = folder.string() + ": no timeline .txt files";
+    std::fprintf(stderr, "%s\n", failure.c_str());
     return false;
   }
   const std::vector<std::string> paths(files.begin(), files.end());
-  std::string failure;
   if (CompileTimelineFiles(paths, compiled, failure)) return true;
   std::fprintf(stderr, "%s\n", failure.c_str());
   return false;
@@ -132,17 +150,24 @@ bool Push(Link& link, const std::vector<uint8_t>& bytes) {
   std::string reply;
   if (!SendText(link, "IMAGE " + std::to_string(bytes.size()) + "\n") ||
       !SendText(link, std::string(bytes.begin(), bytes.end())) || !SendText(link, "END\n") ||
-      !Receive(link, 3000, "IMAGE OK", &reply) || reply.empty()) {
+      !Receive(link, 3000, "IMAGE OK", &reply) || reply != "IMAGE OK") {
     std::fprintf(stderr, "glzeph-live: the engine did not take the timeline\n");
     return false;
   }
   return true;
 }
 
+// What is wrong with the timeline goes to the engine's window as well as to the terminal.
+bool Fault(Link& link, const std::string& failure) {
+  SendText(link, "FAULT " + FaultLineText(failure) + "\n");
+  return false;
+}
+
 // Compiles and pushes the folder; tempo follows the timeline's tempo line when it compiles.
 bool PushFolder(Link& link, const fs::path& folder, std::optional<Tempo>* tempo = nullptr) {
   CompiledTimeline compiled;
-  if (!CompileFolder(folder, compiled)) return false;
+  std::string failure;
+  if (!CompileFolder(folder, compiled, failure)) return Fault(link, failure);
   if (tempo != nullptr) *tempo = compiled.timeline.tempo;
   if (!Push(link, compiled.bytes)) return false;
   std::printf("pushed %zu bytes from %zu files\n", compiled.bytes.size(),
@@ -198,7 +223,9 @@ int Interactive(Link& link, const fs::path& folder) {
   std::fprintf(stderr, "space pause/play  , . frame  [ ] beat  { } bar  0 start  q quit\n");
   auto stamps = Stamps(folder);
   std::optional<Tempo> tempo;
-  if (CompiledTimeline compiled; CompileFolder(folder, compiled)) tempo = compiled.timeline.tempo;
+  CompiledTimeline compiled;
+  std::string failure;  // already printed; the keys still move the position
+  if (CompileFolder(folder, compiled, failure)) tempo = compiled.timeline.tempo;
   int code = 0;
   for (bool running = true; running;) {
     if (!Receive(link, kWatchIntervalMs)) {
@@ -291,7 +318,8 @@ int main(int argc, char** argv) {
   const bool needsTimeline = (command == "seek" && args.size() == 3) ||
                              (command == "step" && args.size() >= 2 && args[1] != "frame") ||
                              (command == "pos" && !TimelineFiles(folder).empty());
-  const bool compiledNow = needsTimeline && CompileFolder(folder, compiled);
+  std::string failure;
+  const bool compiledNow = needsTimeline && CompileFolder(folder, compiled, failure);
   const std::optional<Tempo> tempo = compiledNow ? compiled.timeline.tempo : std::nullopt;
   if (command == "pos" && args.size() == 1) {
     std::printf("%d  %s  %s\n", link.position, Clock(link.position, tempo).c_str(), link.paused ? "paused" : "playing");

@@ -1,5 +1,6 @@
 #include "live_protocol.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -15,6 +16,10 @@ bool ParseCount(const std::string& text, int64_t& value) {
   }
   return true;
 }
+
+bool Printable(char c) { return c >= 0x20 && c <= 0x7e; }
+
+constexpr const char* kFaultWord = "FAULT ";
 
 }  // namespace
 
@@ -61,5 +66,20 @@ LiveMessage ParseLiveMessage(const std::string& line) {
     message.command = LiveCommand::Seek;
   else if (line.rfind("IMAGE ", 0) == 0 && ParseCount(line.substr(6), message.value))
     message.command = LiveCommand::Image;
+  else if (line == "PING") message.command = LiveCommand::Ping;
+  else if (line.rfind(kFaultWord, 0) == 0 && line.size() > 6 &&
+           std::all_of(line.begin(), line.end(), Printable)) {
+    message.command = LiveCommand::Fault;
+    message.text = line.substr(6);
+  }
   return message;
+}
+
+std::string FaultLineText(const std::string& text) {
+  const size_t room = kMaxLineBytes - std::string(kFaultWord).size();
+  std::string fit = text.substr(0, room);
+  for (char& c : fit)
+    if (!Printable(c)) c = '?';
+  if (text.size() > room) fit.replace(room - 3, 3, "...");
+  return fit.empty() ? "?" : fit;
 }

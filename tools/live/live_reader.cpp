@@ -47,6 +47,13 @@ bool ReadLine(LiveReader& reader, const std::string& line, std::vector<LiveEvent
     case LiveCommand::Seek: events.push_back(Simple(LiveEventKind::Seek, message.value)); return true;
     case LiveCommand::Pause: events.push_back(Simple(LiveEventKind::Pause)); return true;
     case LiveCommand::Play: events.push_back(Simple(LiveEventKind::Play)); return true;
+    case LiveCommand::Ping: return true;
+    case LiveCommand::Fault: {
+      LiveEvent event = Simple(LiveEventKind::Fault);
+      event.reason = message.text;
+      events.push_back(std::move(event));
+      return true;
+    }
     case LiveCommand::Image:
       if (message.value < 1 || message.value > kMaxImageBytes) {
         events.push_back(Dropped(reader, "an image of " + std::to_string(message.value) + " bytes (1 to " +

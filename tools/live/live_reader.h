@@ -17,12 +17,13 @@ struct LiveReader {
   bool imageComplete = false;  // the bytes are in; the END line must follow
 };
 
-enum class LiveEventKind { Greeted, Seek, Pause, Play, Image, Dropped };
+// PING only shows that the client is there: it makes no event.
+enum class LiveEventKind { Greeted, Seek, Pause, Play, Image, Fault, Dropped };
 struct LiveEvent {
   LiveEventKind kind = LiveEventKind::Dropped;
   int64_t value = 0;           // Seek: the position
   std::vector<uint8_t> image;  // Image: the whole image
-  std::string reason;          // Dropped: why the connection must close
+  std::string reason;          // Dropped: why the connection must close; Fault: the author's error
 };
 
 // Reads size more bytes. A Dropped event ends the list and resets the reader: the link closes

@@ -53,6 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(a.kind != LiveEventKind::Dropped || i + 1 == whole.size());
     Check(a.kind != LiveEventKind::Image || (!a.image.empty() && a.image.size() <= kMaxImageBytes));
     Check(a.kind != LiveEventKind::Seek || (a.value >= 0 && a.value <= INT32_MAX));
+    // A fault is drawn as text: never empty, never longer than a line, printable bytes only.
+    if (a.kind == LiveEventKind::Fault) {
+      Check(!a.reason.empty() && a.reason.size() < kMaxLineBytes);
+      for (char c : a.reason) Check(c >= 0x20 && c <= 0x7e);
+    }
   }
   return 0;
 }

@@ -153,9 +153,10 @@ namespace {
 
 // Runs steps (bash) in dir against the engine in debug mode on the sample production, once it
 // plays. The steps have the client as `live`, the engine as $pid, its log as engine.log, the
-// port file as port, and two helpers: `pixel` prints the colour at the centre of the window as
-// "R G B" (read back from the X screen, as a person sees it), `await_pixel R G B` waits up to
-// five seconds for that colour. The result is the script's exit code; its output and the
+// port file as port, and helpers: `pixel` prints the colour at the centre of the window as
+// "R G B" (read back from the X screen, as a person sees it), `pixel_at PX PY` the colour at PX %
+// of the width and PY % of the height from the top left, `await_pixel R G B` waits up to five
+// seconds for that colour at the centre, and `frame_sum` prints a checksum of the whole window. The result is the script's exit code; its output and the
 // engine's come with it.
 EngineRun LiveSession(const std::filesystem::path& dir, const std::string& steps) {
   const auto script = dir / "live.sh";
@@ -170,12 +171,16 @@ EngineRun LiveSession(const std::filesystem::path& dir, const std::string& steps
          "for i in $(seq 300); do\n"
          "  at=$(live pos 2> /dev/null | cut -d' ' -f1); [ -n \"$at\" ] && [ \"$at\" -ge 0 ] && break; sleep 0.1\n"
          "done\n"
-         "pixel() {\n"
-         "  [ -n \"$window\" ] || window=$(xdotool search --onlyvisible --name '^glZEPH$' | head -n 1)\n"
+         // A window without a manager may sit a pixel off the screen's corner.
+         "grab() {\n"
+         "  window=$(xdotool search --onlyvisible --name '^glZEPH$' | head -n 1)\n"
          "  eval $(xdotool getwindowgeometry --shell \"$window\")\n"
-         "  ffmpeg -v error -f x11grab -video_size 2x2 -i \"$DISPLAY+$((X + WIDTH / 2)),$((Y + HEIGHT / 2))\" \\\n"
-         "    -frames:v 1 -f rawvideo -pix_fmt rgb24 - | head -c 3 | od -An -tu1 | xargs\n"
+         "  ffmpeg -v error -f x11grab -video_size \"$(($1))x$(($2))\" -i \"$DISPLAY+$((X + $3 < 0 ? 0 : X + $3)),$((Y + $4 < 0 ? 0 : Y + $4))\" \\\n"
+         "    -frames:v 1 -f rawvideo -pix_fmt rgb24 -\n"
          "}\n"
+         "pixel_at() { grab 2 2 \"WIDTH * $1 / 100\" \"HEIGHT * $2 / 100\" | head -c 3 | od -An -tu1 | xargs; }\n"
+         "pixel() { pixel_at 50 50; }\n"
+         "frame_sum() { grab WIDTH HEIGHT 0 0 | md5sum | cut -d' ' -f1; }\n"
          "await_pixel() {\n"
          "  for i in $(seq 50); do [ \"$(pixel)\" = \"$*\" ] && return 0; sleep 0.1; done\n"
          "  echo \"the window shows $(pixel), not $*\"; return 1\n"
@@ -280,9 +285,9 @@ TEST(EngineProcess, LiveLinkShowsAPushedTimelineAndIgnoresGarbage) {
            "await_pixel 0 0 255 || exit 6\n"
            // A line that is no message, then an image that is no timeline.
            "exec 3<> /dev/tcp/127.0.0.1/$(cat port)\n"
-           "printf 'GLZEPH-LIVE 1\\n\\001\\002 rm -rf /\\n' >&3; timeout 2 cat <&3; exec 3>&-\n"
+           "printf 'GLZEPH-LIVE 2\\n\\001\\002 rm -rf /\\n' >&3; timeout 2 cat <&3; exec 3>&-\n"
            "exec 3<> /dev/tcp/127.0.0.1/$(cat port)\n"
-           "printf 'GLZEPH-LIVE 1\\nIMAGE 8\\nJUNKJUNKEND\\n' >&3; timeout 2 grep -m 1 'IMAGE OK' <&3; exec 3>&-\n"
+           "printf 'GLZEPH-LIVE 2\\nIMAGE 8\\nJUNKJUNKEND\\n' >&3; timeout 2 grep -m 1 'IMAGE OK' <&3; exec 3>&-\n"
            "sleep 0.5\n"
            "grep -q 'malformed message' engine.log || exit 7\n"
            "grep -q 'previous one plays on' engine.log || exit 8\n"
@@ -306,6 +311,53 @@ TEST(EngineProcess, LiveLinkReloadsWhilePaused) {
            "await_pixel 0 255 0 || exit 7\n"
            "b=$(live pos | cut -d' ' -f1); echo \"paused at $a, then $b\"\n"
            "[ \"$a\" = \"$b\" ] || exit 8\n");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+// Paused, the picture stands still (the soft body and the sprites do not step on) and the sound
+// with it; play moves it again.
+TEST(EngineProcess, LiveLinkHoldsThePictureStillWhilePaused) {
+  if (std::system("command -v xdotool > /dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
+  const auto dir = ScratchDir("live-still");
+  const EngineRun run = LiveSession(
+      dir, "live seek 5 || exit 3\n"
+           "sleep 1\n"
+           "live pause || exit 4\n"
+           "sleep 0.5\n"
+           "a=$(frame_sum); sleep 0.7; b=$(frame_sum); p=$(live pos | cut -d' ' -f1)\n"
+           "echo \"paused: $a then $b at $p\"\n"
+           "[ -n \"$a\" ] && [ \"$a\" = \"$b\" ] || exit 5\n"
+           "live step frame || exit 6\n"
+           "sleep 0.3; q=$(live pos | cut -d' ' -f1); c=$(frame_sum)\n"
+           "echo \"a step later: $c at $q\"\n"
+           "[ \"$q\" = $((p + 1)) ] && [ \"$c\" != \"$b\" ] || exit 7\n"
+           "sleep 0.5; [ \"$(frame_sum)\" = \"$c\" ] || exit 8\n"
+           "live play || exit 9\n"
+           "sleep 0.5; [ \"$(frame_sum)\" != \"$c\" ] || exit 10\n");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+// A timeline that does not compile is named over the picture, even while paused, until one that
+// compiles comes; the picture under it plays on as it was.
+TEST(EngineProcess, LiveLinkShowsATimelineFaultOverThePicture) {
+  if (std::system("command -v xdotool > /dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
+  const auto dir = ScratchDir("live-fault");
+  WriteClearTimeline(dir / "red", "1", "0", "0");
+  std::filesystem::create_directories(dir / "broken");
+  std::ofstream(dir / "broken" / "10-bad.txt") << "timeline \"x\"\nstart zero\n";
+  const EngineRun run = LiveSession(
+      dir, "live --timeline red push || exit 3\n"
+           "await_pixel 255 0 0 || exit 4\n"
+           "live pause || exit 5\n"
+           "[ \"$(pixel_at 95 24)\" = '255 0 0' ] || exit 6\n"
+           "live --timeline broken push 2> /dev/null && exit 7\n"
+           "for i in $(seq 50); do [ \"$(pixel_at 95 24)\" != '255 0 0' ] && break; sleep 0.1; done\n"
+           "echo \"under the fault: $(pixel_at 95 24), centre $(pixel)\"\n"
+           "[ \"$(pixel_at 95 24)\" != '255 0 0' ] || exit 8\n"
+           "[ \"$(pixel)\" = '255 0 0' ] || exit 9\n"
+           "live --timeline red push || exit 10\n"
+           "for i in $(seq 50); do [ \"$(pixel_at 95 24)\" = '255 0 0' ] && break; sleep 0.1; done\n"
+           "[ \"$(pixel_at 95 24)\" = '255 0 0' ] || exit 11\n");
   EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 

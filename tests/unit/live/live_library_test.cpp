@@ -6,14 +6,21 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 
+#include "live_clients.h"
 #include "live_protocol.h"
 #include "support/fixtures.h"
 
@@ -23,15 +30,23 @@ int32_t SETFRAME(int32_t position);
 uint8_t RELOAD();
 const void* SCRIPTADDR();
 int32_t SCRIPTLEN();
+uint8_t PAUSED();
+const char* FAULTTEXT();
 }
 
 namespace {
 
 class LiveLibrary : public ::testing::Test {
  protected:
-  // The system picks the port; the library says which in the file the client would read.
+  // The system picks the port; the library says which in the file the client would read. Links
+  // planted where the file goes (and where it was once written first) must not be followed.
   static void SetUpTestSuite() {
-    const auto portFile = ScratchDir("live-library") / "port";
+    const auto dir = ScratchDir("live-library");
+    const auto portFile = dir / "port";
+    victim_ = dir / "victim";
+    std::ofstream(victim_) << "precious\n";
+    std::filesystem::create_symlink(victim_, dir / "port.partial");
+    std::filesystem::create_symlink(victim_, portFile);
     setenv("GLZEPH_LIVE_PORT", "0", 1);
     setenv(kLivePortFileVariable, portFile.c_str(), 1);
     ASSERT_EQ(STARTSOCK(), 1);
@@ -45,8 +60,11 @@ class LiveLibrary : public ::testing::Test {
     // The library serves the next client only once it has seen this one leave.
     usleep(100 * 1000);
   }
-  int Connect() {
+  // receiveBuffer > 0 makes the client's receive buffer that small, as a client that does not
+  // read fills it soon.
+  int Connect(int receiveBuffer = 0) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBuffer > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port_));
@@ -79,11 +97,12 @@ class LiveLibrary : public ::testing::Test {
   int Greeted() {
     const int fd = Connect();
     Send(fd, std::string(kLiveHello) + "\n");
-    EXPECT_NE(ReadUntil(fd, "READY").find("GLZEPH-LIVE 1 READY"), std::string::npos);
+    EXPECT_NE(ReadUntil(fd, "READY").find(std::string(kLiveReady) + "\n"), std::string::npos);
     return fd;
   }
   std::vector<int> open_;
   static inline int port_ = 0;
+  static inline std::filesystem::path victim_;
 };
 
 TEST_F(LiveLibrary, HandshakeThenSeekPauseAndPlayAnswerSetFrame) {
@@ -98,9 +117,11 @@ TEST_F(LiveLibrary, HandshakeThenSeekPauseAndPlayAnswerSetFrame) {
   usleep(100 * 1000);
   EXPECT_EQ(SETFRAME(101), 100);
   EXPECT_EQ(SETFRAME(100), 100);
+  EXPECT_EQ(PAUSED(), 1);
   Send(fd, "PLAY\n");
   usleep(100 * 1000);
   EXPECT_EQ(SETFRAME(102), 102);
+  EXPECT_EQ(PAUSED(), 0);
 }
 
 TEST_F(LiveLibrary, ACompleteImageIsHandedOverOnceAndHeldUntilTheNext) {
@@ -115,6 +136,24 @@ TEST_F(LiveLibrary, ACompleteImageIsHandedOverOnceAndHeldUntilTheNext) {
   EXPECT_EQ(std::memcmp(SCRIPTADDR(), "hello", 5), 0);
 }
 
+// What the author's compiler said stays until a good timeline comes, and changes nothing else.
+TEST_F(LiveLibrary, AFaultIsHandedOverOnceAndEndedByTheNextImage) {
+  const int fd = Greeted();
+  Send(fd, "FAULT a.txt:2: expected a number\nPING\n");
+  usleep(100 * 1000);
+  const char* fault = FAULTTEXT();
+  ASSERT_NE(fault, nullptr);
+  EXPECT_STREQ(fault, "a.txt:2: expected a number");
+  EXPECT_EQ(FAULTTEXT(), nullptr);
+  EXPECT_EQ(RELOAD(), 0);
+  Send(fd, "IMAGE 2\nokEND\n");
+  ASSERT_NE(ReadUntil(fd, "IMAGE OK").find("IMAGE OK"), std::string::npos);
+  fault = FAULTTEXT();
+  ASSERT_NE(fault, nullptr);
+  EXPECT_STREQ(fault, "");
+  EXPECT_EQ(RELOAD(), 1);
+}
+
 TEST_F(LiveLibrary, BadInputClosesTheConnectionAndChangesNothing) {
   const struct {
     const char* name;
@@ -123,7 +162,7 @@ TEST_F(LiveLibrary, BadInputClosesTheConnectionAndChangesNothing) {
   } cases[] = {
       {"no greeting", "SEEK 5\n", "ERROR expected"},
       {"garbage", std::string(kLiveHello) + "\n\x01\x02 rm -rf /\n", "ERROR malformed"},
-      {"a long line", std::string(kLiveHello) + "\n" + std::string(200, 'A'), "ERROR a line longer"},
+      {"a long line", std::string(kLiveHello) + "\n" + std::string(300, 'A'), "ERROR a line longer"},
       {"an empty image", std::string(kLiveHello) + "\nIMAGE 0\n", "ERROR an image of 0 bytes"},
       {"an oversized image", std::string(kLiveHello) + "\nIMAGE 99999999\n", "ERROR an image of"},
       {"a longer image than said", std::string(kLiveHello) + "\nIMAGE 3\nhello\nEND\n",
@@ -150,13 +189,69 @@ TEST_F(LiveLibrary, BadInputClosesTheConnectionAndChangesNothing) {
   }
 }
 
-TEST_F(LiveLibrary, ASecondClientIsRefusedWhileOneIsConnected) {
-  Greeted();
-  const int second = Connect();
+TEST_F(LiveLibrary, SeveralClientsAreServedAtOnceUpToTheBound) {
+  std::vector<int> clients;
+  for (size_t i = 0; i < kMaxLiveClients; ++i) clients.push_back(Greeted());
+  EXPECT_EQ(SETFRAME(40), 40);
+  for (int fd : clients) EXPECT_NE(ReadUntil(fd, "POS 40").find("POS 40 PLAYING"), std::string::npos);
+  // One more, while all of them keep talking, is turned away with the reason.
+  const int extra = Connect();
+  Send(extra, std::string(kLiveHello) + "\n");
   bool closed = false;
-  const std::string reply = ReadUntil(second, "", &closed);
+  const std::string reply = ReadUntil(extra, "", &closed);
   EXPECT_NE(reply.find("ERROR busy"), std::string::npos) << reply;
   EXPECT_TRUE(closed);
+  Send(clients.back(), "SEEK 9\n");
+  usleep(100 * 1000);
+  EXPECT_EQ(SETFRAME(41), 9);
+}
+
+// A client that closes and connects again at once is served, however the two fall together.
+TEST_F(LiveLibrary, AReconnectRightAfterACloseIsServed) {
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    const int fd = Greeted();
+    close(fd);
+    open_.erase(std::find(open_.begin(), open_.end(), fd));
+  }
+}
+
+// A client that never reads what it is sent is let go; the others are served meanwhile.
+TEST_F(LiveLibrary, AClientThatDoesNotReadIsDroppedAndTheOthersGoOn) {
+  const int deaf = Connect(1024);
+  Send(deaf, std::string(kLiveHello) + "\n");
+  const int other = Greeted();
+  // Each tiny image is answered; the answers pile up where nobody reads them.
+  std::string images;
+  for (int i = 0; i < 1000; ++i) images += "IMAGE 1\nxEND\n";
+  bool refused = false;
+  for (int batch = 0; batch < 2000 && !refused; ++batch) {
+    pollfd p{deaf, POLLOUT, 0};
+    if (poll(&p, 1, 2000) <= 0) break;
+    refused = send(deaf, images.data(), images.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno != EAGAIN;
+  }
+  EXPECT_TRUE(refused) << "the link kept a client that reads nothing";
+  EXPECT_EQ(SETFRAME(77), 77);
+  EXPECT_NE(ReadUntil(other, "POS 77").find("POS 77 PLAYING"), std::string::npos);
+  while (RELOAD() != 0) {
+  }
+}
+
+// The port file is a regular file of the link's own, readable by its owner only; what a link
+// planted in its place pointed to is left alone.
+TEST_F(LiveLibrary, ThePortFileReplacesAPlantedLinkAndNeverFollowsIt) {
+  std::ifstream victim(victim_);
+  std::string text;
+  std::getline(victim, text);
+  EXPECT_EQ(text, "precious");
+  const std::string portFile = std::getenv(kLivePortFileVariable);
+  struct stat status {};
+  ASSERT_EQ(lstat(portFile.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISREG(status.st_mode));
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  std::ifstream in(portFile);
+  std::getline(in, text);
+  EXPECT_EQ(text, std::to_string(port_));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The soundtrack stream: length, clock, seeking, the end of the stream and broken files.
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -87,6 +88,35 @@ TEST_F(SoundTest, SeekLandsWithinOneBuffer) {
     // the device has not been heard yet.
     EXPECT_LE(pos, target + elapsed + 3) << target;
   }
+}
+
+// Held, the stream is silent and its position stands exactly where it was or where a seek put
+// it; let go, it plays on from there.
+TEST_P(StreamClockTest, AHeldStreamIsSilentAndStandsStill) {
+  Start(GetParam(), TenSeconds(), true);
+  SoundSetSpectrumActive(true);
+  ASSERT_TRUE(SoundStreamPlay());
+  SleepMs(300);
+  const auto loudest = [] { return *std::max_element(SoundSpectrum(), SoundSpectrum() + kSpectrumBands); };
+  ASSERT_GT(loudest(), 0.01f);
+  SoundStreamHold(true);
+  const int32_t held = SoundStreamTimeMs();
+  SleepMs(300);
+  EXPECT_EQ(SoundStreamTimeMs(), held);
+  EXPECT_EQ(loudest(), 0.0f);
+  EXPECT_TRUE(SoundStreamIsPlaying());
+  SoundStreamSetTimeMs(4000);
+  SleepMs(200);
+  EXPECT_EQ(SoundStreamTimeMs(), 4000);
+  EXPECT_EQ(loudest(), 0.0f);
+  const double wall0 = WallMs();
+  SoundStreamHold(false);
+  SleepMs(300);
+  const double elapsed = WallMs() - wall0;
+  const int32_t pos = SoundStreamTimeMs();
+  EXPECT_GE(pos, 4000 + elapsed - kBufferMs - kStarvedMs);
+  EXPECT_LE(pos, 4000 + elapsed + 3);
+  EXPECT_GT(loudest(), 0.01f);
 }
 
 TEST_F(SoundTest, StreamWithoutLoopStopsAtItsEnd) {
