@@ -84,6 +84,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   SetGlutArguments(argc, argv);
+  // Before any display opens: the probe applies it, and --version then shows what is left.
+  displayConfig.glCapabilityLimits = line.glCapabilityLimits;
   if (line.version) return PrintVersion();
   // The start time is checked now, before anything opens, though it is used when loading ends.
   if (line.positional.size() == 1) {
