@@ -106,6 +106,9 @@ int main(int argc, char** argv) {
   BenchmarkRequest benchmarkRequest{line.captureFrom, line.captureTo ? *line.captureTo : -1, ""};
   if (!line.benchmarkJson.empty())
     benchmarkRequest.jsonFile = std::filesystem::absolute(line.benchmarkJson).string();
+  // Frames go where the user stands too, not into the production folder --data moves to.
+  const std::string captureFolder =
+      line.captureDir.empty() ? std::string() : std::filesystem::absolute(line.captureDir).string();
   if (!line.dataDir.empty() && chdir(line.dataDir.c_str()) != 0) {
     std::fprintf(stderr, "glzeph: cannot enter %s\n", line.dataDir.c_str());
     return 1;
@@ -155,7 +158,7 @@ int main(int argc, char** argv) {
   if (line.benchmark) std::exit(RunBenchmark(benchmarkRequest));
   if (shell.captureMode) {
     CaptureRequest request;
-    request.folder = line.captureDir;
+    request.folder = captureFolder;
     request.fromSeconds = line.captureFrom;
     request.toSeconds = line.captureTo ? *line.captureTo : -1;
     request.step = line.captureStep;

@@ -29,7 +29,9 @@ struct ExampleFrames {
 
 constexpr ExampleFrames kExamples[] = {
     {"materials", 1, 300, 2},
-    {"motion", 1, 300, 2},
+    {"motion", 1, 300, 2},  // the second frame is through the second camera
+    {"softfur", 1, 180, 2},
+    {"sprites", 1, 240, 2},  // the second frame shows the second material
 };
 
 constexpr const char* kCapabilitySets[] = {
@@ -69,9 +71,11 @@ void CompareWithReference(const fs::path& captured, const fs::path& reference, c
 TEST(ExampleFrames, EveryExampleHasChosenFrames) {
   std::set<std::string> chosen;
   for (const ExampleFrames& example : kExamples) chosen.insert(example.example);
-  for (const fs::directory_entry& entry : fs::directory_iterator(SourceDir() / "examples"))
-    if (entry.is_directory())
+  for (const fs::directory_entry& entry : fs::directory_iterator(SourceDir() / "examples")) {
+    if (entry.is_directory()) {
       EXPECT_TRUE(chosen.count(entry.path().filename().string())) << entry.path() << " has no frames in kExamples";
+    }
+  }
 }
 
 TEST(ExampleFrames, MatchTheirReferencesUnderEveryCapabilitySet) {
@@ -96,6 +100,18 @@ TEST(ExampleFrames, MatchTheirReferencesUnderEveryCapabilitySet) {
       }
     }
   }
+}
+
+// A relative capture folder is where the user stands, not inside the production --data names.
+TEST(ExampleFrames, RelativeCaptureFolderIsTakenFromWhereTheUserStands) {
+  const fs::path here = ScratchDir("example-relative-capture");
+  const fs::path example = BinaryDir() / "examples" / kExamples[0].example;
+  const std::string command = "cd " + here.string() + " && " + (BinaryDir() / "src/shell/glzeph").string() +
+                              " --data " + example.string() +
+                              " --capture frames --from 1 --to 1 --size 64x48 > engine.log 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (here / "engine.log");
+  EXPECT_TRUE(fs::exists(here / "frames" / FrameName(60)));
+  EXPECT_FALSE(fs::exists(example / "frames"));
 }
 
 }  // namespace
