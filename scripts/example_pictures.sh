@@ -19,9 +19,10 @@ for dir in "$root"/examples/*/; do
   seconds=${moments[$name]:-4}
   frame=$(printf 'frame_%06d.png' $((seconds * 60)))
   scratch=$(mktemp -d)
-  # The capture draws every frame from the start, so state carried between frames is as in play.
-  if "$build/src/shell/glzeph" --data "$build/examples/$name" --capture "$scratch" --from 0 \
-      --to "$seconds" --step $((seconds * 60)) --size 320x240 > "$scratch/engine.log" 2>&1 &&
+  # The capture draws every frame from the first second on, so state carried between frames is
+  # as in playback; it keeps the frames at 1 s and at the chosen moment.
+  if "$build/src/shell/glzeph" --data "$build/examples/$name" --capture "$scratch" --from 1 \
+      --to "$seconds" --step $(((seconds - 1) * 60)) --size 320x240 > "$scratch/engine.log" 2>&1 &&
      [ -f "$scratch/$frame" ]; then
     cp "$scratch/$frame" "$dir/picture.png.tmp" && mv "$dir/picture.png.tmp" "$dir/picture.png"
     echo "examples/$name/picture.png: ${seconds} s"

@@ -1,5 +1,6 @@
 // Chosen frames of every example, captured small under every capability set the engine can be
-// told to play with, compared with the pictures in reference/EXAMPLE/SET/. A frame that does not
+// told to play with, compared with the pictures in reference/EXAMPLE/SET/ (or reference/EXAMPLE/all/
+// where a set draws the frame as with every capability). A frame that does not
 // match is written with a picture of the difference to failed/ in this test's build folder.
 // A change meant to alter the pictures updates them with one command (look at them before
 // committing):
@@ -68,6 +69,23 @@ void CompareWithReference(const fs::path& captured, const fs::path& reference, c
                 << " pixels; see " << failedAs.string() << ".png and -diff.png";
 }
 
+// Writes the captured frame as the set's reference, unless it matches the frame drawn with every
+// capability (then any old picture of the set goes).
+void UpdateReference(const fs::path& captured, const fs::path& withAll, const fs::path& reference) {
+  if (reference != withAll && fs::exists(withAll)) {
+    PngImage got, all;
+    std::string error;
+    ASSERT_TRUE(ReadPng(captured.string(), got, error)) << error;
+    ASSERT_TRUE(ReadPng(withAll.string(), all, error)) << error;
+    if (FramesMatch(got, all)) {
+      fs::remove(reference);
+      return;
+    }
+  }
+  fs::create_directories(reference.parent_path());
+  fs::copy_file(captured, reference, fs::copy_options::overwrite_existing);
+}
+
 TEST(ExampleFrames, EveryExampleHasChosenFrames) {
   std::set<std::string> chosen;
   for (const ExampleFrames& example : kExamples) chosen.insert(example.example);
@@ -86,16 +104,18 @@ TEST(ExampleFrames, MatchTheirReferencesUnderEveryCapabilitySet) {
       SCOPED_TRACE(std::string(example.example) + " under " + set);
       const fs::path dir = ScratchDir(std::string("example-") + example.example + "-" + set);
       ASSERT_TRUE(Capture(example, set, dir)) << "the engine failed; see " << (dir / "engine.log");
-      const fs::path references = SourceDir() / "tests/gl/examples/reference" / example.example / set;
+      const fs::path examples = SourceDir() / "tests/gl/examples/reference" / example.example;
       const int first = int(example.fromSeconds * 60 + 0.5);
       for (int k = 0; k < example.frames; ++k) {
         const std::string name = FrameName(first + k * example.step);
+        // A set whose frame looks as it does with every capability keeps no picture of its own.
+        fs::path reference = examples / set / name;
+        if (!fs::exists(reference)) reference = examples / "all" / name;
         if (update) {
-          fs::create_directories(references);
-          fs::copy_file(dir / name, references / name, fs::copy_options::overwrite_existing);
+          UpdateReference(dir / name, examples / "all" / name, examples / set / name);
           continue;
         }
-        CompareWithReference(dir / name, references / name,
+        CompareWithReference(dir / name, reference,
                              failed / (std::string(example.example) + "-" + set + "-" + name.substr(0, 12)));
       }
     }
