@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 
 #include <cstdint>
+#include <string>
 
 struct GlCapabilities {
   bool hardwareAccelerated = true;  // false for a software renderer
@@ -43,6 +44,19 @@ struct GlEntryPoints {
   ActiveTextureProc activeTexture = nullptr;
 };
 
+// Capabilities a run gives up although the driver has them (the --gl-caps option), so that the
+// paths the renderer takes on older hardware can be seen on this one. Removing is all it can do:
+// a capability the driver lacks stays missing whatever is asked.
+struct GlCapabilityLimits {
+  bool noDot3 = false;
+  bool noCombine = false;  // takes DOT3 with it: the dot product is a combine operation
+  bool noMultitexture = false;
+  bool noEnvAdd = false;
+  bool noStencil = false;
+  bool noLockArrays = false;
+  bool noSeparateSpecular = false;
+};
+
 struct DisplayConfig {
   // The window's client area in pixels (the whole screen in game mode); never below 1 x 1.
   int32_t windowWidth = 1;
@@ -51,6 +65,7 @@ struct DisplayConfig {
   // sized from it.
   bool windowMode = true;
   GlCapabilities glCapabilities;
+  GlCapabilityLimits glCapabilityLimits;  // set before the display opens; the probe applies it
   GlEntryPoints glEntryPoints;
   TextureSettings textureSettings;
 };
@@ -59,3 +74,13 @@ extern DisplayConfig displayConfig;
 
 // Called by the shell when the window opens or changes size; sizes below 1 count as 1.
 void SetDisplaySize(int32_t width, int32_t height);
+
+// The capability sets a user can name: "all", or names from the table in display_config.cpp
+// ("no-dot3", "no-combine", ...) joined by commas, or "minimal" for all of them. False, with the
+// reason in error, for anything else.
+bool ParseGlCapabilitySet(const std::string& text, GlCapabilityLimits& limits, std::string& error);
+// The names ParseGlCapabilitySet accepts, for the help text.
+std::string GlCapabilitySetNames();
+// Takes away what the limits remove, clearing the entry points of a removed extension so that
+// nothing can call them by mistake.
+void LimitGlCapabilities(const GlCapabilityLimits& limits, GlCapabilities& capabilities, GlEntryPoints& entryPoints);

@@ -82,6 +82,11 @@ std::string UsageText() {
          "  --windowed [WxH]     a window, 800x600 unless a size is given (skips the launcher)\n"
          "  --sound OUTPUT       default, none, pulse or alsa\n"
          "  --data DIR           run in DIR instead of the current folder\n"
+         "  --gl-caps SET        play with fewer OpenGL capabilities than the driver offers, to\n"
+         "                       see the fallbacks of older cards: all (default), no-dot3,\n"
+         "                       no-combine, no-multitexture, no-env-add, no-stencil,\n"
+         "                       no-lock-arrays, no-separate-specular (several joined by\n"
+         "                       commas) or minimal (all of them)\n"
          "  --capture DIR        render frames to DIR/frame_NNNNNN.png on a virtual clock, no\n"
          "                       launcher and no sound device; the same command gives the same\n"
          "                       frames\n"
@@ -177,6 +182,10 @@ CommandLine ParseCommandLine(int argc, char** argv) {
         fail("--sound wants default, none, pulse or alsa");
     } else if (arg == "--data") {
       line.dataDir = value("a folder");
+    } else if (arg == "--gl-caps") {
+      std::string error;
+      if (!ParseGlCapabilitySet(value("a capability set"), line.glCapabilityLimits, error))
+        fail("--gl-caps: " + error);
     } else if (arg == "--capture") {
       line.captureDir = value("a folder");
       // An empty folder name would otherwise turn the capture into playback.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/display_config.h"
 #include "shell/letterbox.h"
 
 struct CommandLine {
@@ -21,6 +22,7 @@ struct CommandLine {
   bool fullScreen = false;
   std::optional<int> soundDriver;  // 0 default, 1 none, 2 PulseAudio, 3 ALSA
   std::string dataDir;
+  GlCapabilityLimits glCapabilityLimits;  // --gl-caps: what to give up of what the driver offers
   // Frame capture.
   std::string captureDir;
   double captureFrom = 0;

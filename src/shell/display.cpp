@@ -138,6 +138,7 @@ void ProbeGlCapabilities() {
   GLint stencilBits = 0;
   glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
   capabilities.stencilBits = stencilBits;
+  LimitGlCapabilities(displayConfig.glCapabilityLimits, capabilities, entryPoints);
   GLint maxSize = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
   settings.maxTextureSize = maxSize > 2048 ? 2048 : maxSize;

@@ -85,6 +85,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   SetGlutArguments(argc, argv);
+  // Before any display opens: the probe applies it, and --version then shows what is left.
+  displayConfig.glCapabilityLimits = line.glCapabilityLimits;
   if (line.version) return PrintVersion();
   // The start time is checked now, before anything opens, though it is used when loading ends.
   if (line.positional.size() == 1) {
@@ -120,6 +122,9 @@ int main(int argc, char** argv) {
     benchmarkRequest.jsonFile = std::filesystem::absolute(line.benchmarkJson).string();
   if (!line.benchmarkPlot.empty())
     benchmarkRequest.plotFile = std::filesystem::absolute(line.benchmarkPlot).string();
+  // Frames go where the user stands too, not into the production folder --data moves to.
+  const std::string captureFolder =
+      line.captureDir.empty() ? std::string() : std::filesystem::absolute(line.captureDir).string();
   if (!line.dataDir.empty() && chdir(line.dataDir.c_str()) != 0) {
     std::fprintf(stderr, "glzeph: cannot enter %s\n", line.dataDir.c_str());
     return 1;
@@ -169,7 +174,7 @@ int main(int argc, char** argv) {
   if (line.benchmark) std::exit(RunBenchmark(benchmarkRequest));
   if (shell.captureMode) {
     CaptureRequest request;
-    request.folder = line.captureDir;
+    request.folder = captureFolder;
     request.fromSeconds = line.captureFrom;
     request.toSeconds = line.captureTo ? *line.captureTo : -1;
     request.step = line.captureStep;

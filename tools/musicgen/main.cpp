@@ -1,5 +1,6 @@
 // musicgen: writes the production's two music files, the same bytes on every run.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -43,10 +44,19 @@ void PrintBeatReport(const std::vector<float>& stereo) {
 
 int main(int argc, char** argv) {
   bool report = false;
+  int bars = SoundtrackBars();
   const char* outDir = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--report") == 0) {
       report = true;
+    } else if (std::strcmp(argv[i], "--bars") == 0 && i + 1 < argc) {
+      char* end = nullptr;
+      const long value = std::strtol(argv[++i], &end, 10);
+      if (*end != '\0' || value < 1 || value > SoundtrackBars()) {
+        std::fprintf(stderr, "musicgen: --bars wants a count from 1 to %d\n", SoundtrackBars());
+        return 2;
+      }
+      bars = int(value);
     } else if (!outDir && argv[i][0] != '-') {
       outDir = argv[i];
     } else {
@@ -56,8 +66,9 @@ int main(int argc, char** argv) {
   }
   if (!outDir) {
     std::fprintf(stderr,
-                 "usage: musicgen [--report] OUTPUT_DIR\n"
-                 "writes OUTPUT_DIR/sunhalver.mp3 and OUTPUT_DIR/marlutine.mod\n");
+                 "usage: musicgen [--report] [--bars N] OUTPUT_DIR\n"
+                 "writes OUTPUT_DIR/sunhalver.mp3 and OUTPUT_DIR/marlutine.mod\n"
+                 "--bars N: a short soundtrack, its first N bars and the closing chord\n");
     return 2;
   }
   const std::filesystem::path dir(outDir);
@@ -68,7 +79,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "musicgen: %s\n", error.c_str());
     return 1;
   }
-  const std::vector<float> soundtrack = RenderSoundtrack();
+  const std::vector<float> soundtrack = RenderSoundtrack(bars);
   if (!WriteMp3(dir / "sunhalver.mp3", soundtrack, kSoundtrackKbps, error)) {
     std::fprintf(stderr, "musicgen: %s\n", error.c_str());
     return 1;

@@ -200,12 +200,12 @@ void ArrangeLead(Buses& buses, int bar) {
 }
 
 // The final bar: the tonic chord rings out over one last kick.
-void ArrangeEnding(Buses& buses) {
+void ArrangeEnding(Buses& buses, int endBar) {
   const Chord& chord = kProgression[0];
-  RenderKick(buses.kick, Step(kEndBar, 0), 0.7);
-  RenderBass(buses.bass, Step(kEndBar, 0), kBarFrames / 2, chord.bass + 12, 0.35, 500.0);
+  RenderKick(buses.kick, Step(endBar, 0), 0.7);
+  RenderBass(buses.bass, Step(endBar, 0), kBarFrames / 2, chord.bass + 12, 0.35, 500.0);
   for (int t = 0; t < 3; ++t) {
-    RenderPad(buses.pad, Step(kEndBar, 0), kBarFrames - 4000, chord.tones[size_t(t)], 0.07, 2000.0,
+    RenderPad(buses.pad, Step(endBar, 0), kBarFrames - 4000, chord.tones[size_t(t)], 0.07, 2000.0,
               t - 1.0);
   }
   RenderLead(buses.lead, Step(kEndBar, 0), kBarFrames / 2, 69, 0.15, 2500.0);
@@ -259,16 +259,17 @@ const std::vector<SoundtrackSection>& SoundtrackSections() { return kSections; }
 
 int SoundtrackBars() { return kEndBar; }
 
-std::vector<float> RenderSoundtrack() {
-  const size_t frames = Step(kEndBar + 1, 0) + kSynthRate / 2;
+std::vector<float> RenderSoundtrack(int bars) {
+  const int endBar = std::clamp(bars, 1, kEndBar);
+  const size_t frames = Step(endBar + 1, 0) + kSynthRate / 2;
   Buses buses(frames);
-  for (int bar = 0; bar < kEndBar; ++bar) {
+  for (int bar = 0; bar < endBar; ++bar) {
     ArrangeDrums(buses, bar);
     ArrangeBass(buses, bar);
     ArrangeHarmony(buses, bar);
     ArrangeLead(buses, bar);
   }
-  ArrangeEnding(buses);
+  ArrangeEnding(buses, endBar);
   std::vector<float> out = Mix(buses);
   // Fade the very end so the file closes on silence.
   const size_t fade = kSynthRate / 2;

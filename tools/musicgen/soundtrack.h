@@ -26,5 +26,6 @@ const std::vector<SoundtrackSection>& SoundtrackSections();
 // Bars from the first to the final chord; the file is one more bar and a short tail longer.
 int SoundtrackBars();
 
-// The whole piece, mixed and normalised: interleaved stereo at 44100 Hz.
-std::vector<float> RenderSoundtrack();
+// The piece, mixed and normalised: interleaved stereo at 44100 Hz. Fewer bars than the whole give
+// a short tune for the examples: those first bars, then the closing chord.
+std::vector<float> RenderSoundtrack(int bars = SoundtrackBars());

@@ -12,6 +12,7 @@
 
 #include "data/png_io.h"
 #include "support/fixtures.h"
+#include "support/frame_compare.h"
 
 namespace {
 
@@ -28,17 +29,6 @@ constexpr ReferenceFrame kFrames[] = {
     {"temple", 88.0, "frame_005280.png"},
     {"morph", 100.0, "frame_006000.png"},
 };
-
-// Pixels whose largest channel difference exceeds 24; the frame matches when under 0.5 %.
-int DifferingPixels(const PngImage& a, const PngImage& b) {
-  int count = 0;
-  for (size_t p = 0; p + 2 < a.pixels.size(); p += static_cast<size_t>(a.channels)) {
-    int worst = 0;
-    for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(a.pixels[p + c] - b.pixels[p + c]));
-    if (worst > 24) ++count;
-  }
-  return count;
-}
 
 TEST(ProductionFrames, FinaleScenesMatchTheirReferences) {
   const bool update = std::getenv("GLZEPH_UPDATE_REFERENCES") != nullptr;
@@ -63,7 +53,7 @@ TEST(ProductionFrames, FinaleScenesMatchTheirReferences) {
     ASSERT_EQ(got.width, want.width);
     ASSERT_EQ(got.height, want.height);
     ASSERT_EQ(got.channels, want.channels);
-    EXPECT_LT(DifferingPixels(got, want), got.width * got.height / 200);
+    EXPECT_TRUE(FramesMatch(got, want)) << DifferingPixels(got, want) << " pixels differ";
   }
 }
 

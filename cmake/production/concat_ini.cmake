@@ -1,9 +1,11 @@
-# Joins the definition-file fragments (ini/*.ini, in name order) into one file with CR LF line
-# ends, the form the engine's reader expects. Run with -DINI_DIR=... -DOUT=...
-file(GLOB fragments ${INI_DIR}/*.ini)
-list(SORT fragments)
+# Joins the definition-file fragments named in LIST (one path a line, in the order to join) into
+# one file with CR LF line ends, the form the engine's reader expects. Run with -DLIST=... -DOUT=...
+file(STRINGS ${LIST} fragments)
 set(joined "")
 foreach(fragment ${fragments})
+  if(NOT EXISTS ${fragment})
+    message(FATAL_ERROR "cannot read the definition-file fragment ${fragment}")
+  endif()
   file(READ ${fragment} text)
   string(REPLACE "\r\n" "\n" text "${text}")
   string(APPEND joined "${text}")
