@@ -64,6 +64,7 @@ TEST_F(BumpCapabilities, PreparationUpdatesAndDrawingFollowOneDecision) {
     FinishScene(scene);  // prepares the bump mapping the keys above asked for
     ASSERT_EQ(ball.dot3On, c.expectDot3 ? 1 : 0);
     const std::vector<TexCoord> meshCoords = ball.texCoords;
+    renderStatistics.objectsDrawn = 0;
     RenderScene(scene, 7, 6);
     EXPECT_EQ(renderStatistics.objectsDrawn, 1);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

@@ -72,7 +72,9 @@ TEST_F(RenderScenes, CloneCountsOfAnyFloatAreBounded) {
     int32_t objects;
   } cases[] = {{NAN, 0}, {-INFINITY, 0}, {-1e10f, 0}, {-2147483904.0f, 0}, {-0.6f, 0}, {-0.5f, 1},
                {0, 1},   {1.5f, 5},      {INFINITY, 2 * kMaxCopyCount + 1}, {1e10f, 2 * kMaxCopyCount + 1}};
-  Scene& scene = HideGlows(LoadScene(kCubeScene));
+  // Small enough that every clone stays in view.
+  Scene& scene = HideGlows(
+      LoadScene("scene OBJ/COPY.3DS\nbox Cube 0.1 0.1 0.1\nlight Lamp 0 -10 2 1 1 1\ncamera Cam 0 -14 0 0 0 0\n"));
   SceneObject& cube = Object(scene, "Cube");
   cube.copySpacing = {1, 1, 1};
   for (const auto& c : cases) {

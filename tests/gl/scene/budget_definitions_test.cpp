@@ -90,8 +90,12 @@ TEST_F(BudgetDefinitions, SoftBodyMeshesAndFurHistoryShareTheVertexBudget) {
     const SceneObject& jelly = sceneTables.sceneTable.at(0).objects.at(0);
     const SceneObject& fuzz = sceneTables.sceneTable.at(0).objects.at(1);
     EXPECT_EQ(jelly.vertexCount, c.jellyVertices);
-    if (c.fuzzVertices >= 0) EXPECT_EQ(fuzz.vertexCount, c.fuzzVertices);
-    if (fuzz.furOn) EXPECT_EQ(fuzz.vertexFrameCount, c.fuzzHistory);
+    if (c.fuzzVertices >= 0) {
+      EXPECT_EQ(fuzz.vertexCount, c.fuzzVertices);
+    }
+    if (fuzz.furOn) {
+      EXPECT_EQ(fuzz.vertexFrameCount, c.fuzzHistory);
+    }
     const int64_t history = fuzz.furOn ? int64_t{fuzz.vertexCount} * fuzz.vertexFrameCount : 0;
     const int64_t flexVertices = int64_t{jelly.flexOn ? jelly.vertexCount : 0} + (fuzz.flexOn ? fuzz.vertexCount : 0);
     EXPECT_EQ(sceneTables.budgetUse.meshVertices, flexVertices + history);

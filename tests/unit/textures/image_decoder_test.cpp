@@ -210,6 +210,8 @@ TEST(ImageDecoder, FlatPicturesClaimingMorePixelsThanTheBudgetAreRefused) {
     std::string error;
     EXPECT_EQ(Decode(bytes, pixels, error), c.decoded) << error;
     EXPECT_EQ(pixels.size(), c.decoded ? size_t{c.width} * c.height : 0u);
-    if (!c.decoded) EXPECT_NE(error.find("budget of 4194304"), std::string::npos) << error;
+    if (!c.decoded) {
+      EXPECT_NE(error.find("budget of 4194304"), std::string::npos) << error;
+    }
   }
 }
