@@ -22,8 +22,9 @@ struct ProductionBudgets {
   int64_t terrainCells = 2 * 1024 * 1024;
   // Scenes drawn by SCENE3D RENDER in one displayed frame, over all layers and names.
   int32_t sceneRendersPerFrame = 16;
-  // Faces one object draws through its COPY clones in one frame (clones x faces).
-  int64_t cloneFaces = 250000;
+  // Faces one object draws in one frame through its COPY clones (clones x faces), and again
+  // through its fur shells (shells x faces).
+  int64_t objectFaces = 250000;
   // Pixels of one decoded picture: as many as the largest texture the engine makes.
   int64_t imagePixels = 2048 * 2048;
 };

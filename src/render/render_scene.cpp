@@ -105,12 +105,10 @@ int64_t Clones(int32_t nx, int32_t ny, int32_t nz) {
 // Clones x faces within the production's budget: the widest axis gives up clones first, and the
 // object itself is always drawn.
 void FitCloneBudget(const Scene& scene, const SceneObject& object, int32_t& nx, int32_t& ny, int32_t& nz) {
-  const int64_t faces = std::max(object.faceCount, 1);
-  const int64_t asked = Clones(nx, ny, nz) * faces;
-  if (asked <= kProductionBudgets.cloneFaces) return;
-  const int64_t granted = TakeBudget(Budget::CloneFaces, asked,
-                                     "scene \"" + scene.name + "\", object \"" + object.name + "\", COPY");
-  while (Clones(nx, ny, nz) * faces > granted && std::max({nx, ny, nz}) > 0) {
+  if (Clones(nx, ny, nz) <= 1) return;
+  const int64_t fit = CopiesWithinFaceBudget(Clones(nx, ny, nz), object.faceCount, "COPY", scene.name, object.name);
+  const int64_t allowed = std::max<int64_t>(fit, 1);
+  while (Clones(nx, ny, nz) > allowed) {
     int32_t& widest = nx >= ny && nx >= nz ? nx : ny >= nz ? ny : nz;
     --widest;
   }

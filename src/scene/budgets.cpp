@@ -32,8 +32,8 @@ const char* UnitOf(Budget budget) {
       return "landscape cells";
     case Budget::SceneRenders:
       return "scene renders a frame";
-    case Budget::CloneFaces:
-      return "faces drawn through one object's clones";
+    case Budget::ObjectFaces:
+      return "faces of one object in a frame";
   }
   return "";
 }
@@ -51,8 +51,8 @@ int64_t BudgetLimit(Budget budget) {
       return b.terrainCells;
     case Budget::SceneRenders:
       return b.sceneRendersPerFrame;
-    case Budget::CloneFaces:
-      return b.cloneFaces;
+    case Budget::ObjectFaces:
+      return b.objectFaces;
   }
   return 0;
 }
@@ -80,6 +80,15 @@ int64_t TakeBudget(Budget budget, int64_t asked, const std::string& where) {
 void ReturnBudget(Budget budget, int64_t amount) {
   int64_t* used = UseOf(budget);
   if (used != nullptr) *used = std::max<int64_t>(*used - std::max<int64_t>(amount, 0), 0);
+}
+
+int64_t CopiesWithinFaceBudget(int64_t copies, int64_t faces, const char* what, const std::string& sceneName,
+                               const std::string& objectName) {
+  faces = std::max<int64_t>(faces, 1);
+  if (copies * faces <= kProductionBudgets.objectFaces) return copies;
+  const int64_t granted = TakeBudget(Budget::ObjectFaces, copies * faces,
+                                     "scene \"" + sceneName + "\", object \"" + objectName + "\", " + what);
+  return granted / faces;
 }
 
 void StartBudgetFrame() { sceneTables.budgetUse.sceneRendersThisFrame = 0; }

@@ -8,7 +8,7 @@
 
 #include "base/production_budgets.h"
 
-enum class Budget { MeshVertices, Particles, TerrainCells, SceneRenders, CloneFaces };
+enum class Budget { MeshVertices, Particles, TerrainCells, SceneRenders, ObjectFaces };
 
 // What the loaded production uses of the loading budgets, and which budgets were named already.
 // Lives with the scene tables, so that assigning sceneTables = {} starts from nothing.
@@ -28,5 +28,9 @@ int64_t TakeBudget(Budget budget, int64_t asked, const std::string& where);
 void ReturnBudget(Budget budget, int64_t amount);
 // The budget's limit and its unit as the messages name them.
 int64_t BudgetLimit(Budget budget);
+// How many of `copies` drawings of an object of `faces` faces fit the per-object face budget;
+// names the object the first time that is fewer than asked. `what` says which copies ("COPY").
+int64_t CopiesWithinFaceBudget(int64_t copies, int64_t faces, const char* what, const std::string& sceneName,
+                               const std::string& objectName);
 // Starts a new displayed frame for the per-frame budgets.
 void StartBudgetFrame();

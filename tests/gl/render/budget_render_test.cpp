@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "render/fur_shells.h"
 #include "render/render_scene.h"
 #include "render/scene_commands.h"
 #include "render_fixture.h"
@@ -24,7 +25,7 @@ TEST_F(BudgetRendering, ClonesOfADenseObjectStayWithinTheFaceBudget) {
       "scene OBJ/DENSE.3DS\nsphere Ball 0.05 64 32\nlight Lamp 0 -10 2 1 1 1\ncamera Cam 0 -14 0 0 0 0\n"));
   SceneObject& ball = scene.objects.at(0);
   const int64_t faces = ball.faceCount;
-  ASSERT_GT(faces * 2197, kProductionBudgets.cloneFaces);
+  ASSERT_GT(faces * 2197, kProductionBudgets.objectFaces);
   ball.copyCount = {6, 6, 6};
   ball.copySpacing = {1, 1, 1};
   testing::internal::CaptureStderr();
@@ -32,9 +33,9 @@ TEST_F(BudgetRendering, ClonesOfADenseObjectStayWithinTheFaceBudget) {
     renderStatistics.objectsDrawn = 0;
     RenderScene(scene, frame, frame - 1);
     const int64_t drawn = renderStatistics.objectsDrawn;
-    EXPECT_LE(drawn * faces, kProductionBudgets.cloneFaces) << frame;
+    EXPECT_LE(drawn * faces, kProductionBudgets.objectFaces) << frame;
     // Axes give up clones one step at a time, so well over a third of the budget is still used.
-    EXPECT_GT(drawn * faces * 3, kProductionBudgets.cloneFaces) << frame;
+    EXPECT_GT(drawn * faces * 3, kProductionBudgets.objectFaces) << frame;
   }
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(Count(err, "budget"), 1u) << err;
@@ -44,6 +45,27 @@ TEST_F(BudgetRendering, ClonesOfADenseObjectStayWithinTheFaceBudget) {
   renderStatistics.objectsDrawn = 0;
   RenderScene(scene, 3, 2);
   EXPECT_EQ(renderStatistics.objectsDrawn, 27);
+}
+
+TEST_F(BudgetRendering, FurShellsOfADenseObjectStayWithinTheFaceBudget) {
+  Scene& scene = HideGlows(LoadScene(
+      "scene OBJ/FURRY.3DS\nsphere Ball 1 128 64\nlight Lamp 0 -10 2 1 1 1\ncamera Cam 0 -14 0 0 0 0\n"));
+  SceneObject& ball = scene.objects.at(0);
+  ball.furOn = 1;
+  ball.furTexture = StripeTexture({0xFFFFFFFFu});
+  ball.furLayers = kMaxFurShells;
+  ball.furLength = 0.5f;
+  ball.furTipAlpha = 1;
+  const int64_t faces = ball.faceCount;
+  testing::internal::CaptureStderr();
+  renderStatistics.objectsDrawn = 0;
+  RenderScene(scene, 0, 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  const int64_t shells = renderStatistics.objectsDrawn - 1;  // after the object itself
+  ASSERT_GT(FurShellCount(ball) * faces, kProductionBudgets.objectFaces);
+  EXPECT_EQ(shells, kProductionBudgets.objectFaces / faces);
+  EXPECT_EQ(Count(err, "budget"), 1u) << err;
+  EXPECT_NE(err.find("object \"Ball\", FURMAP shells: asks for"), std::string::npos) << err;
 }
 
 TEST_F(BudgetRendering, RenderCommandsDrawAtMostTheBudgetOfScenesInAFrame) {
