@@ -115,7 +115,7 @@ void InterpolateTexCoords(SceneObject& object, const std::vector<TexCoord>& cont
 
 int32_t FlexEdgePoints(float value11) {
   const int32_t n = RoundHalfEven(value11);
-  return IsOdd(n) || n == INT32_MAX ? n : n + 1;
+  return IsOdd(n) ? n : n + 1;
 }
 
 std::string FlexValuesProblem(const std::array<float, 11>& values) {
