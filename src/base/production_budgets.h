@@ -4,9 +4,8 @@
 // memory that loading fills, and work that one displayed frame does. A file that asks for more
 // is loaded up to the budget, and the first request that does not fit is named once on stderr
 // with its file, line and the budget (scene/budgets.h keeps the account). The numbers are chosen
-// so that the sample production and every example stay far inside them (docs/budgets.md lists
-// what they use) and a file at a budget still plays at about a frame a second or better
-// (tests/bench/render/budget_bench.cpp).
+// so that the sample production stays far inside them (docs/budgets.md lists what it uses) and
+// a file at a budget still plays at a frame a second or better (tests/bench/render/budget_bench.cpp).
 #pragma once
 
 #include <cstdint>
