@@ -20,6 +20,13 @@ const TexCoord* SecondSet(const SceneObject& object) { return object.bumpTexCoor
 bool SinglePassAdd() { return Caps().hasMultitexture && (Caps().hasCombine || Caps().hasEnvAdd); }
 bool SinglePassCombine() { return Caps().hasMultitexture && Caps().hasCombine; }
 
+// The base layer leaves unit 1 prepared for the environment map only in this case, and only then
+// may the environment layer draw on both units and hand unit 0 back; any other object keeps unit 0
+// client-active throughout, and switching off "unit 1's" array would switch off unit 0's.
+bool EnvironmentAddedToBase(const SceneObject& object) {
+  return object.textureMapOn && !object.glossMapOn && !object.bumpMapOn && object.envMapOn && SinglePassAdd();
+}
+
 void ActiveUnit(int unit) { displayConfig.glEntryPoints.activeTexture(GL_TEXTURE0 + unit); }
 void ClientUnit(int unit) { displayConfig.glEntryPoints.clientActiveTexture(GL_TEXTURE0 + unit); }
 
@@ -265,7 +272,7 @@ void Dot3Bump(SceneObject& object, const SavedState& saved) {
 
 void BaseLayer(SceneObject& object, const SavedState& saved) {
   if (object.bumpMapOn) {
-    if (Caps().hasDot3 && Caps().hasMultitexture)
+    if (object.dot3On)
       Dot3Bump(object, saved);
     else if (SinglePassAdd())
       EmbossSinglePass(object, saved);
@@ -277,7 +284,7 @@ void BaseLayer(SceneObject& object, const SavedState& saved) {
   BindTexture(object.texture, object.textureEnv);
   if (!object.envMapOn) {
     ArrayDraw(object, FirstSet(object));
-  } else if (SinglePassAdd()) {
+  } else if (EnvironmentAddedToBase(object)) {
     SetArrays(object, FirstSet(object));
     PrepareUnit1(FirstSet(object));  // the environment map is added in the same draw
   } else {
@@ -309,7 +316,7 @@ void EnvironmentLayer(SceneObject& object, const SavedState& saved) {
   if (!object.glossMapOn || object.textureMapOn) {
     if (!overBase) {
       ArrayDraw(object, FirstSet(object));
-    } else if (object.textureMapOn && !object.bumpMapOn && SinglePassAdd()) {
+    } else if (EnvironmentAddedToBase(object)) {
       RestoreBlend(saved);
       if (!Caps().hasEnvAdd) {
         TextureEnv(GL_TEXTURE_ENV_MODE, GL_COMBINE);

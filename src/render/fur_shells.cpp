@@ -10,6 +10,7 @@
 #include "data/convert.h"
 #include "render/draw_object.h"
 #include "render/pass_state.h"
+#include "scene/budgets.h"
 
 namespace {
 
@@ -123,7 +124,8 @@ void DrawFurShells(Scene& scene, int32_t objectIndex, int32_t time, const Object
   SwapFurTexture(object);
   const Vec3 offset = object.furOffset;
   const int32_t layers = object.furLayers;
-  const int32_t n = FurShellCount(object);
+  const int32_t n = static_cast<int32_t>(
+      CopiesWithinFaceBudget(FurShellCount(object), object.faceCount, "FURMAP shells", scene.name, object.name));
   const FurHistory history = object.flexOn ? AdvanceFurHistory(object, layers) : FurHistory{};
   SetShellState(scene);
   for (int32_t k = 1; k <= n; ++k) {

@@ -70,20 +70,25 @@ void AnimateBumpImage(const SceneObject& object, int32_t time) {
   if (w <= 0 || h <= 0 || object.bumpImage.size() < static_cast<size_t>(w) * h) return;
   const double t = time;
   const std::vector<uint32_t>& hm = object.bumpImage;
+  // The uploads bind the bump textures; the caller's binding is given back.
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
   // Kept from frame to frame: the pictures are remade every frame at the same size.
   static std::vector<uint32_t> t1, t2, t3;
   ShiftedAverage(hm, Round(t / 6), -Round(t / 5), hm, Round(t / 13.5), Round(t / 4), w, h, t1);
   ShiftedAverage(hm, Round(t / 5), Round(t / 16.5), hm, -Round(t / 4.5), Round(t / 7.5), w, h, t2);
   ShiftedAverage(t1, -Round(t / 7), Round(t / 8.5), t2, Round(t / 9.5), -Round(t / 5.5), w, h, t3);
   UploadImage(object.bumpTexture, t3, w, h);
-  if (displayConfig.glCapabilities.hasDot3) return;
-  for (uint32_t& pixel : t3) pixel ^= 0x00FFFFFFu;  // byte order R, G, B, A in memory: alpha is the top byte
-  UploadImage(object.bumpTexture2, t3, w, h);
+  if (!object.dot3On) {
+    for (uint32_t& pixel : t3) pixel ^= 0x00FFFFFFu;  // byte order R, G, B, A in memory: alpha is the top byte
+    UploadImage(object.bumpTexture2, t3, w, h);
+  }
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
 }
 
 void UpdateBumpLighting(SceneObject& object, const Scene& scene, const ObjectLights& lights) {
   const int32_t lightCount = LightCount(scene);
-  const bool dot3 = displayConfig.glCapabilities.hasDot3;
+  const bool dot3 = object.dot3On;
   const size_t n = VertexSpan(object);
   if (dot3) {
     if (object.tangents.size() < n) object.tangents.resize(n);
@@ -131,7 +136,7 @@ namespace {
 }  // namespace
 
 void UpdateRefraction(SceneObject& object) {
-  if (!displayConfig.glCapabilities.hasDot3) return;
+  if (!object.dot3On) return;
   const WindowProjection view = ReadWindowProjection();
   const int32_t windowWidth = displayConfig.windowWidth;
   const int32_t windowHeight = displayConfig.windowHeight;

@@ -16,6 +16,7 @@
 #include "render/terrain_mesh.h"
 #include "render/transforms.h"
 #include "scene/particle_system.h"
+#include "scene/budgets.h"
 #include "scene/scene_tables.h"
 
 namespace {
@@ -92,14 +93,34 @@ void DrawTransformed(Scene& scene, int32_t i, int32_t time, Vec3 offset, const O
   glPopMatrix();
 }
 
-int32_t CloneCount(float count) { return std::min(RoundHalfEven(count), kMaxCopyCount); }
+// Any negative count (NaN and -inf round to the least integer) draws no clone at all, so -1 is as
+// far down as a count needs to go, and the loops below can negate it.
+int32_t CloneCount(float count) { return std::clamp(RoundHalfEven(count), -1, kMaxCopyCount); }
+
+int64_t Clones(int32_t nx, int32_t ny, int32_t nz) {
+  if (nx < 0 || ny < 0 || nz < 0) return 0;
+  return (2 * int64_t{nx} + 1) * (2 * int64_t{ny} + 1) * (2 * int64_t{nz} + 1);
+}
+
+// Clones x faces within the production's budget: the widest axis gives up clones first, and the
+// object itself is always drawn.
+void FitCloneBudget(const Scene& scene, const SceneObject& object, int32_t& nx, int32_t& ny, int32_t& nz) {
+  if (Clones(nx, ny, nz) <= 1) return;
+  const int64_t fit = CopiesWithinFaceBudget(Clones(nx, ny, nz), object.faceCount, "COPY", scene.name, object.name);
+  const int64_t allowed = std::max<int64_t>(fit, 1);
+  while (Clones(nx, ny, nz) > allowed) {
+    int32_t& widest = nx >= ny && nx >= nz ? nx : ny >= nz ? ny : nz;
+    --widest;
+  }
+}
 
 // The object and its COPY clones, x outermost and z innermost; with copyFit each clone shows its
 // own part of the texture.
 void DrawClones(Scene& scene, int32_t i, int32_t time, const SavedColorBlend& saved) {
   const SceneObject& object = scene.objects[i];
   const Vec3 count = object.copyCount;
-  const int32_t nx = CloneCount(count.x), ny = CloneCount(count.y), nz = CloneCount(count.z);
+  int32_t nx = CloneCount(count.x), ny = CloneCount(count.y), nz = CloneCount(count.z);
+  FitCloneBudget(scene, object, nx, ny, nz);
   const float fit = object.copyFit;
   if (fit != 0) {
     glMatrixMode(GL_TEXTURE);

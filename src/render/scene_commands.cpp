@@ -46,8 +46,23 @@ float SeedColor(float component) {
   return component < 0 ? static_cast<float>(RandomReal()) : component + 0.2f;
 }
 
+// A system grows only by what the production's particle budget has left, and gives back what it
+// sheds.
+int32_t BudgetedParticleCount(const ParticleSystem& system, int32_t asked) {
+  const int32_t current = std::max(system.particleCount, 0);
+  if (asked <= current) {
+    ReturnBudget(Budget::Particles, current - asked);
+    return asked;
+  }
+  const int64_t granted =
+      TakeBudget(Budget::Particles, asked - current, "timeline, SCENE3D PARSYS \"" + system.name + "\"");
+  return current + static_cast<int32_t>(granted);
+}
+
 void ResizeParticles(ParticleSystem& system, const ParticleSystemArgs& args) {
-  const int32_t n = std::clamp(args.amount, 0, kMaxParticles);
+  const int32_t asked = std::clamp(args.amount, 0, kMaxParticles);
+  if (asked == system.particleCount) return;
+  const int32_t n = BudgetedParticleCount(system, asked);
   if (n == system.particleCount) return;
   const size_t old = std::min(static_cast<size_t>(std::max(system.particleCount, 0)), system.particles.size());
   system.particles.resize(static_cast<size_t>(n));
@@ -127,7 +142,9 @@ void SceneRender(const std::string& name, int32_t time, int32_t previousTime) {
     const bool ownedByTerrain = std::any_of(terrains.begin(), terrains.end(), [i](const Terrain& terrain) {
       return terrain.sceneIndex == static_cast<int32_t>(i);
     });
-    if (!ownedByTerrain) RenderScene(sceneTables.sceneTable[i], time, previousTime);
+    if (ownedByTerrain) continue;
+    if (TakeBudget(Budget::SceneRenders, 1, "timeline, SCENE3D RENDER \"" + name + "\"") == 0) return;
+    RenderScene(sceneTables.sceneTable[i], time, previousTime);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/spline_track.h"
+#include "data/convert.h"
 #include "scene/mesh_preparation.h"
 
 namespace {
@@ -13,11 +14,6 @@ namespace {
 constexpr int64_t kMaxDisplayElements = 4000000;
 constexpr float kMaxEdgePointsValue = 1000000.0f;
 constexpr float kCollisionRangeFactor = 0.3333f;
-
-int32_t EdgePoints(float value) {
-  const int32_t n = static_cast<int32_t>(value);
-  return IsOdd(n) ? n : n + 1;
-}
 
 void Refuse(const SceneObject& object, const std::string& why) {
   std::fprintf(stderr, "Flexible object \"%s\" is drawn rigid: %s\n", object.name.c_str(), why.c_str());
@@ -49,7 +45,7 @@ std::string ControlMeshProblem(const SceneObject& object) {
   }
   for (int32_t count : curves)
     if (count != 3) return "its mesh is not closed (a face does not have three neighbours)";
-  const int64_t n = EdgePoints(object.flexValues[10]);
+  const int64_t n = FlexEdgePoints(object.flexValues[10]);
   const int64_t h = n / 2;
   if (object.edgeCount * n > kMaxDisplayElements || object.faceCount * (6 * h - 2) > kMaxDisplayElements)
     return "its curved mesh would be too large";
@@ -84,7 +80,7 @@ void StoreParameters(FlexBlock& block, const std::array<float, 11>& v) {
   block.thickness = v[8];
   block.thicknessSquared = v[8] * v[8];
   block.curvature = v[9];
-  block.edgePoints = EdgePoints(v[10]);
+  block.edgePoints = FlexEdgePoints(v[10]);
 }
 
 void ResizeDisplayMesh(SceneObject& object, int32_t n) {
@@ -117,10 +113,15 @@ void InterpolateTexCoords(SceneObject& object, const std::vector<TexCoord>& cont
 
 }  // namespace
 
+int32_t FlexEdgePoints(float value11) {
+  const int32_t n = RoundHalfEven(value11);
+  return IsOdd(n) ? n : n + 1;
+}
+
 std::string FlexValuesProblem(const std::array<float, 11>& values) {
   for (float value : values)
     if (!std::isfinite(value)) return "a FLEX value is not a finite number";
-  if (values[10] < 3) return "FLEX value 11 (points per curve) is below 3";
+  if (RoundHalfEven(values[10]) < 3) return "FLEX value 11 (points per curve) is below 3";
   if (values[10] > kMaxEdgePointsValue) return "FLEX value 11 (points per curve) is too large";
   return {};
 }

@@ -16,6 +16,10 @@
 // text when the values are usable, otherwise why not.
 std::string FlexValuesProblem(const std::array<float, 11>& values);
 
+// Points per edge curve for FLEX value 11: rounded to nearest (halves to even), raised by one when
+// even.
+int32_t FlexEdgePoints(float value11);
+
 // Turns the object into a soft body from FLEX values 1 to 11. Runs after the edge list was built;
 // a mesh the soft body cannot use (no edges, open or non-manifold, bad values) is named on stderr
 // and keeps flexOn = 0.

@@ -82,7 +82,7 @@ void ComputeBoundingBox(SceneObject& object) {
 }
 
 void BuildTangentFrames(SceneObject& object) {
-  if (object.dummy || displayConfig.glCapabilities.hasDot3) return;
+  if (object.dummy || object.dot3On) return;
   Vec3 up{1.0f, 1.0f, 1.0f};
   Normalize(up);
   const size_t count = static_cast<size_t>(object.vertexCount);

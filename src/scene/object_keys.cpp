@@ -11,6 +11,7 @@
 #include "scene/flex_object.h"
 #include "scene/mesh_preparation.h"
 #include "scene/scene_parser_state.h"
+#include "scene/scene_tables.h"
 #include "textures/image_codec.h"
 #include "textures/materials.h"
 #include "textures/texture_creation.h"
@@ -47,6 +48,7 @@ void Flex(SceneObject& o, const DefinitionEntry& e) {
   const Values& v = e.values;
   if (e.count >= 11) {
     for (int i = 0; i < 11; ++i) o.flexValues[i] = SceneNumber(v[i]);
+    o.flexPlace = DefinitionPlace(e);
     const std::string problem = FlexValuesProblem(o.flexValues);
     o.flexOn = problem.empty();
     if (!problem.empty()) {
@@ -110,8 +112,11 @@ void TextureMap(SceneObject& o, const Values& v, int32_t count) {
   if (count >= 4) ScaleForScreenTexture(o, SceneNumber(v[2]), SceneNumber(v[3]));
 }
 
-void FurMap(SceneObject& o, const Values& v, int32_t count) {
+void FurMap(SceneObject& o, const DefinitionEntry& e) {
+  const Values& v = e.values;
+  const int32_t count = e.count;
   o.furOn = 1;
+  o.furPlace = DefinitionPlace(e);
   o.furLayers = RoundHalfEven(SceneNumber(v[1]));
   o.furLength = SceneNumber(v[2]);
   o.furTipAlpha = SceneNumber(v[3]);
@@ -125,11 +130,12 @@ void FurMap(SceneObject& o, const Values& v, int32_t count) {
   }
 }
 
-// The height image is kept as 32-bit pixels, red first.
-void LoadBumpImage(SceneObject& o, const std::string& file) {
+BumpPicture DecodeBumpPicture(const std::string& file) {
+  BumpPicture picture;
+  picture.file = file;
   std::vector<uint8_t> pixels;
   ImageHeader header;
-  if (!DecodeImage(pixels, header, file)) return;
+  if (!DecodeImage(pixels, header, file)) return picture;
   const size_t count = static_cast<size_t>(header.width) * header.height;
   std::vector<uint8_t> rgba(count * 4);
   if (header.bitsPerPixel == 8) {
@@ -138,10 +144,23 @@ void LoadBumpImage(SceneObject& o, const std::string& file) {
     std::copy_n(pixels.begin(), std::min(pixels.size(), rgba.size()), rgba.begin());
     SwapRedBlue(rgba.data(), count);
   }
-  o.bumpImage.assign(count, 0);
-  std::memcpy(o.bumpImage.data(), rgba.data(), rgba.size());
-  o.bumpImageWidth = header.width;
-  o.bumpImageHeight = header.height;
+  picture.pixels.assign(count, 0);
+  std::memcpy(picture.pixels.data(), rgba.data(), rgba.size());
+  picture.width = header.width;
+  picture.height = header.height;
+  return picture;
+}
+
+// The height image is kept as 32-bit pixels, red first. A file is decoded (and a bad one named)
+// once; every object that names it gets the same picture.
+void LoadBumpImage(SceneObject& o, const std::string& file) {
+  std::vector<BumpPicture>& pictures = sceneTables.bumpPictures;
+  auto known = std::find_if(pictures.begin(), pictures.end(), [&](const BumpPicture& p) { return p.file == file; });
+  if (known == pictures.end()) known = pictures.insert(pictures.end(), DecodeBumpPicture(file));
+  if (known->pixels.empty()) return;
+  o.bumpImage = known->pixels;
+  o.bumpImageWidth = known->width;
+  o.bumpImageHeight = known->height;
 }
 
 void BumpMap(SceneObject& o, const Values& v, int32_t count) {
@@ -197,7 +216,7 @@ void ApplyToObject(SceneObject& o, const DefinitionEntry& e) {
       o.refractEnv = GL_REPLACE;
     }
   }
-  if (key == "FURMAP" && n >= 8) FurMap(o, v, n);
+  if (key == "FURMAP" && n >= 8) FurMap(o, e);
   if (key == "GLOSSMAP" && n >= 1) {
     o.glossMapOn = 1;
     TextureFromMaterial(v[0], o.glossTexture);

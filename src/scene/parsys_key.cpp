@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "data/convert.h"
+#include "scene/budgets.h"
 #include "scene/particle_system.h"
 #include "scene/scene_parser_state.h"
 #include "textures/materials.h"
@@ -52,6 +53,12 @@ void AddSystem(Scene& scene, const DefinitionEntry& e, ParticleSetup setup, cons
   if (light) setup.emitter = light->position;
   ParticleSystem& system = scene.particleSystems.emplace_back();
   CreateParticleSystem(system, setup);
+  const int64_t granted = TakeBudget(Budget::Particles, system.particleCount, DefinitionPlace(e));
+  if (granted < system.particleCount) {
+    system.particleCount = static_cast<int32_t>(granted);
+    system.particles.resize(static_cast<size_t>(granted));
+    system.particles.shrink_to_fit();
+  }
   system.name = light ? light->name : e.values[0];
   if (SceneSwitch(e.values[20])) {
     ComputeParticleCullingBox(system);

@@ -25,6 +25,9 @@ Scene* CurrentScene();
 // True when the name, upper-cased, contains the current name (an empty one matches nothing).
 bool NameMatches(const std::string& name, const std::string& currentName);
 
+// "FILE, line N": where a message puts the blame for an entry.
+std::string DefinitionPlace(const DefinitionEntry& entry);
+
 // A definition-file number as a float; a text that does not convert ends the run with the
 // conversion message.
 float SceneNumber(const std::string& text);

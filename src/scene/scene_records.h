@@ -108,6 +108,14 @@ struct SceneObject {
   uint8_t castsShadow = 0;
   uint8_t flexOn = 0;
   uint8_t furOn = 0;
+  // DOT3 bump passes (the light vector as a colour, times a texture on unit 1) rather than emboss.
+  // Decided once when the scene is finished, from the capabilities; the preparation, every
+  // per-frame update and the drawing follow this one decision, since the two forms keep different
+  // things in tangents, bumpTexCoords and bumpTexture2.
+  uint8_t dot3On = 0;
+  // "FILE, line N" of the FLEX and FURMAP keys, for the message when a budget cuts what they ask.
+  std::string flexPlace;
+  std::string furPlace;
   int32_t silhouetteWidth = 0;
   uint8_t silhouetteFlag = 0;
   int32_t toonBlendSrc = GL_DST_COLOR;

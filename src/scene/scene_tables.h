@@ -5,14 +5,26 @@
 #include <string>
 #include <vector>
 
+#include "scene/budgets.h"
 #include "scene/scene_records.h"
+
+// A BUMPMAP height picture as decoded, 32-bit pixels red first; empty when the file was unusable.
+struct BumpPicture {
+  std::string file;
+  std::vector<uint32_t> pixels;
+  int32_t width = 0;
+  int32_t height = 0;
+};
 
 struct SceneTables {
   std::vector<Scene> sceneTable;
   std::vector<Terrain> terrainTable;
+  BudgetUse budgetUse;
+  // Each picture is decoded once, however many objects name it.
+  std::vector<BumpPicture> bumpPictures;
 };
 
-// Assigning {} empties both tables (tests, and a fresh load).
+// Assigning {} empties both tables and the use of the budgets (tests, and a fresh load).
 extern SceneTables sceneTables;
 
 // Gives a scene its defaults and its name, with no objects, cameras, lights or particle systems.

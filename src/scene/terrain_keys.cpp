@@ -55,6 +55,15 @@ bool TerrainAccepted(const Terrain& terrain, const DefinitionEntry& e) {
   return false;
 }
 
+// A landscape is whole or not there: a smaller one would be another landscape.
+bool TerrainWithinBudget(const Terrain& terrain, const DefinitionEntry& e) {
+  const int64_t cells = static_cast<int64_t>(terrain.width) * terrain.height;
+  const int64_t granted = TakeBudget(Budget::TerrainCells, cells, DefinitionPlace(e));
+  if (granted == cells) return true;
+  ReturnBudget(Budget::TerrainCells, granted);
+  return false;
+}
+
 void MakeHeights(Terrain& terrain, const DefinitionEntry& e) {
   const size_t cells = static_cast<size_t>(terrain.width) * static_cast<size_t>(terrain.height);
   terrain.heightMap.assign(cells, 0);
@@ -112,7 +121,7 @@ void ApplyTerrainKey(SceneParserState& state, const DefinitionEntry& e) {
   terrain.sceneIndex = static_cast<int32_t>(sceneTables.sceneTable.size()) - 1;
   AddLandscapeObject(terrain, scene, e);
   state.sceneOpen = true;
-  if (!TerrainAccepted(terrain, e)) {
+  if (!TerrainAccepted(terrain, e) || !TerrainWithinBudget(terrain, e)) {
     // The scene stays so that the keys after the line still have it as their scene.
     terrain.width = terrain.height = 0;
     return;

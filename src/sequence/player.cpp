@@ -10,25 +10,71 @@
 #include "base/sequence_format.h"
 #include "data/convert.h"
 #include "platform/spectrum.h"
+#include "scene/budgets.h"
 
 namespace {
 
-// A spectrum band wider than this would only wrap around the 512 bins again; the bound keeps a
-// hostile band width from costing billions of steps per frame.
-constexpr int32_t kMaxBandWidth = 4096;
+// Bands up to this width are summed term by term, as the definition reads. A wider band (the
+// width comes from the file and may be any 32-bit count) wraps round the 512 bins many times; it
+// is summed per bin instead, each bin's weights being sums of square roots along a progression,
+// which costs the same for any width (SqrtProgressionSum).
+constexpr int32_t kTermByTermBandWidth = 64 * kSpectrumBands;
+
+float SpectrumValue(const EffectParam& param, double sum, int32_t n, int32_t half) {
+  if (half >= 1) sum /= (static_cast<double>(n) + 1) * std::sqrt(static_cast<double>(half)) * 0.7;
+  return static_cast<float>(param.amplitude * sum + param.offset);
+}
+
+// Sum over i = 0 .. count - 1 of sqrt(a + d i), for a >= 0, d > 0. The first terms directly; the
+// rest by the Euler-Maclaurin formula, whose terms after the fifth derivative are far below a
+// double's precision once a + d i is past 16 d.
+double SqrtProgressionSum(double a, double d, int64_t count) {
+  constexpr int64_t kDirect = 16;
+  double sum = 0;
+  for (int64_t i = 0; i < std::min(count, kDirect); ++i) sum += std::sqrt(a + d * static_cast<double>(i));
+  if (count <= kDirect) return sum;
+  const double lo = a + d * kDirect;  // y at the first and last term of the rest
+  const double hi = a + d * static_cast<double>(count - 1);
+  auto f1 = [d](double y) { return d / (2 * std::sqrt(y)); };
+  auto f3 = [d](double y) { return 3.0 / 8 * d * d * d / (y * y * std::sqrt(y)); };
+  auto f5 = [d](double y) { return 105.0 / 32 * std::pow(d, 5) / (std::pow(y, 4) * std::sqrt(y)); };
+  sum += 2 / (3 * d) * (hi * std::sqrt(hi) - lo * std::sqrt(lo));
+  sum += (std::sqrt(lo) + std::sqrt(hi)) / 2;
+  sum += (f1(hi) - f1(lo)) / 12 - (f3(hi) - f3(lo)) / 720 + (f5(hi) - f5(lo)) / 30240;
+  return sum;
+}
+
+// Weight of the terms i = 0 .. n with i = j (mod 512): sqrt(i + 1) up to the middle, then
+// sqrt(2 half + 1 - i).
+double FoldedWeight(int64_t j, int64_t n, int64_t half) {
+  constexpr int64_t kStep = kSpectrumBands;
+  double weight = 0;
+  if (j <= half) weight += SqrtProgressionSum(static_cast<double>(j + 1), kStep, (half - j) / kStep + 1);
+  const int64_t first = half + 1 + ((j - (half + 1)) % kStep + kStep) % kStep;
+  if (first <= n) {
+    const int64_t count = (n - first) / kStep + 1;
+    const int64_t last = first + kStep * (count - 1);
+    weight += SqrtProgressionSum(static_cast<double>(2 * half + 1 - last), kStep, count);
+  }
+  return weight;
+}
 
 float SpectrumBand(const EffectParam& param) {
-  const int32_t n = std::min(RoundHalfEven(static_cast<double>(param.phase) * 511), kMaxBandWidth);
+  const int32_t n = RoundHalfEven(static_cast<double>(param.phase) * 511);
   const int32_t half = n / 2;
   // In 64 bits: a band centre from the file may sit at the end of the 32-bit range.
   const int64_t start = static_cast<int64_t>(RoundHalfEven(static_cast<double>(param.frequency) * 511)) - half;
   double sum = 0;
-  for (int32_t i = 0; i <= n; ++i) {
-    const double weight = std::sqrt(static_cast<double>(half + 1 - std::abs(i - half)));
-    sum += smoothedSpectrum[static_cast<uint64_t>(start + i) & 511] * weight;
+  if (n <= kTermByTermBandWidth) {
+    for (int32_t i = 0; i <= n; ++i) {
+      const double weight = std::sqrt(static_cast<double>(half + 1 - std::abs(i - half)));
+      sum += smoothedSpectrum[static_cast<uint64_t>(start + i) & 511] * weight;
+    }
+  } else {
+    for (int64_t j = 0; j < kSpectrumBands; ++j)
+      sum += smoothedSpectrum[static_cast<uint64_t>(start + j) & 511] * FoldedWeight(j, n, half);
   }
-  if (half >= 1) sum /= (n + 1) * std::sqrt(static_cast<double>(half)) * 0.7;
-  return static_cast<float>(param.amplitude * sum + param.offset);
+  return SpectrumValue(param, sum, n, half);
 }
 
 float UnclampedValue(const EffectParam& param, int32_t t, int32_t layerLength) {
@@ -135,6 +181,7 @@ void PlaySequence(const Sequence& sequence, int32_t frame, int32_t previousFrame
                   int32_t firstDepth, int32_t lastDepth) {
   if (sequence.endFrame < frame) return;
   PlayState state;
+  if (topLevel) StartBudgetFrame();
   // Depths in the file are bytes: a range from a hostile GRAB cannot make this loop long.
   const int32_t from = std::max(firstDepth, 0);
   const int32_t to = std::min(lastDepth, 255);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/production_budgets.h"
 #include "data/byte_reader.h"
 #include "data/convert.h"
 #include "textures/image_codec.h"
@@ -64,6 +65,10 @@ std::string CheckImageHeader(const ImageHeader& header, size_t fileSize) {
   if (header.levels > kMaxImageLevels) return "too many transform levels";
   if (header.width == 0 || header.height == 0) return "empty picture";
   if (header.width > kMaxImageSize || header.height > kMaxImageSize) return "picture too large";
+  // A few bytes can claim a flat picture of any size; decoding one costs memory and time by its
+  // pixels, so no picture may have more than any texture can show.
+  if (static_cast<int64_t>(header.width) * header.height > kProductionBudgets.imagePixels)
+    return "more pixels than the budget of " + std::to_string(kProductionBudgets.imagePixels) + " for one picture";
   const uint32_t block = 1u << (header.levels + 1);
   if (header.width % block != 0 || header.height % block != 0)
     return "size not divisible by the transform's block";

@@ -3,8 +3,11 @@
 // that fuzzing goes on. Keys that need a GL context (toon ramps, screen-sized texture maps,
 // landscapes with a generated material) run when there is a display (xvfb-run gives one: a
 // hidden GLUT window is opened for them) and are left out otherwise. Soft bodies the file declares
-// are then stepped and their curved meshes rebuilt, which needs no display.
+// are then stepped and their curved meshes rebuilt, which needs no display. With a display every
+// scene is then rendered for a few frames, so that the values a file gives reach the drawing code
+// (clone counts, bump images, fur, shadows, particles, landscapes).
 #include <GL/freeglut.h>
+#include <GL/glu.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -13,13 +16,16 @@
 #include <fstream>
 #include <string>
 
+#include "base/display_config.h"
 #include "data/convert.h"
 #include "data/resource.h"
 #include "platform/message_box.h"
+#include "render/render_scene.h"
 #include "render/soft_body.h"
 #include "scene/flex_object.h"
 #include "scene/scene_parser_state.h"
 #include "scene/scene_tables.h"
+#include "shell/display.h"
 #include "textures/materials.h"
 
 namespace {
@@ -37,6 +43,11 @@ void OpenHiddenWindow() {
   glutDisplayFunc([] {});
   glutHideWindow();
   glutMainLoopEvent();
+  // The state a production runs in: capabilities probed, the engine's defaults and arrays.
+  ProbeGlCapabilities();
+  SetDisplaySize(64, 64);
+  SetGlDefaults();
+  SetArrayDefaults();
   haveDisplay = true;
   // The GL driver keeps a few records of its own until after the leak check at exit, so a run
   // with a display checks leaks per input only (ASAN_OPTIONS=leak_check_at_exit=0).
@@ -64,6 +75,24 @@ void StepSoftBodies() {
       for (SceneObject& object : scene.objects)
         if (object.flexOn) RebuildFlexMesh(object);
     }
+  }
+}
+
+// The first frame, a step of one frame and a jump of many, as after a seek.
+void RenderScenes() {
+  glViewport(0, 0, 64, 64);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(45, 1, 0.1, 1000);
+  glMatrixMode(GL_MODELVIEW);
+  for (Scene& scene : sceneTables.sceneTable) {
+    for (const int32_t time : {0, 1, 90}) {
+      glLoadIdentity();
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+      RenderScene(scene, time, time == 0 ? 0 : time - 1);
+    }
+  }
+  while (glGetError() != GL_NO_ERROR) {
   }
 }
 
@@ -118,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       [&](const std::string& section) { SceneSectionStarted(state, section); });
   EndSceneDefinitions(state);
   StepSoftBodies();
+  if (haveDisplay) RenderScenes();
   if (haveDisplay) FreeTexturesSince(firstTexture);
   return 0;
 }

@@ -130,6 +130,7 @@ void MaterialState::DrawEveryMode() {
       {"environment", [](SceneObject& o) { o.textureMapOn = 0; o.envMapOn = 1; }},
       {"linear environment", [](SceneObject& o) { o.textureMapOn = 0; o.envMapOn = 1; o.envLinear = 1; o.envPlaneS = {1, 0, 0, 0}; }},
       {"gloss over environment", [](SceneObject& o) { o.textureMapOn = 0; o.envMapOn = 1; o.glossMapOn = 1; }},
+      {"gloss over environment, default texture kept", [](SceneObject& o) { o.envMapOn = 1; o.glossMapOn = 1; }},
       {"bump", [](SceneObject& o) { o.bumpMapOn = 1; }},
       {"bump + environment", [](SceneObject& o) { o.bumpMapOn = 1; o.envMapOn = 1; }},
       {"bump + refraction", [](SceneObject& o) { o.bumpMapOn = 1; o.refractMapOn = 1; o.refractAmount = 0.05f; }},
@@ -164,6 +165,29 @@ void MaterialState::DrawEveryMode() {
     EXPECT_EQ(renderStatistics.objectsDrawn, 1) << mode.name;
     ExpectStateRestored(mode.name);
   }
+}
+
+// An object that keeps its default TEXTUREMAP and adds GLOSSMAP and ENVMAP has no unit 1 prepared
+// by its base layer; it once switched off unit 0's coordinate array instead, and every textured
+// object drawn after it showed one texel.
+TEST_F(MaterialState, GlossWithDefaultTextureLeavesLaterObjectsTheirCoordinates) {
+  const char* const cube = "scene OBJ/A.3DS\nbox Cube 2 2 2\nlight Lamp 0 -10 2 1 1 1\ncamera Cam 0 -14 0 0 0 0\n";
+  Scene& glossy = HideGlows(LoadScene(cube));
+  SceneObject& shiny = glossy.objects.at(0);
+  shiny.envMapOn = shiny.glossMapOn = 1;
+  shiny.texture = shiny.envTexture = shiny.glossTexture = SquareTexture(8);
+  Scene& striped = HideGlows(LoadScene(cube, "B.3DS"));
+  striped.lightingEnabled = 0;
+  striped.objects.at(0).texture = StripeTexture({0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u});  // red, green, blue
+  // The tables may have moved while the second scene was added.
+  RenderScene(sceneTables.sceneTable.at(0), 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  RenderScene(sceneTables.sceneTable.at(1), 0, 0);
+  EXPECT_TRUE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
+  const int cx = kGlTestWidth / 2, cy = kGlTestHeight / 2, third = kGlTestWidth / 24;
+  EXPECT_EQ(Pixel(cx - third, cy), (std::array<uint8_t, 4>{255, 0, 0, 255}));
+  EXPECT_EQ(Pixel(cx, cy), (std::array<uint8_t, 4>{0, 255, 0, 255}));
+  EXPECT_EQ(Pixel(cx + third, cy), (std::array<uint8_t, 4>{0, 0, 255, 255}));
 }
 
 }  // namespace

@@ -63,6 +63,29 @@ TEST_F(RenderScenes, CopyClonesTouchAndEachShowsItsThirdOfTheTexture) {
   for (int x = kCx - step * 3 / 2 + 2; x <= kCx + step * 3 / 2 - 2; ++x) EXPECT_GT(Brightness(x, kCy), 0) << x;
 }
 
+// Counts from the timeline or a definition file may be any float: those that are not numbers or
+// lie below the integer range draw no clone (and once negated the least integer); those above it
+// draw the most clones an axis allows.
+TEST_F(RenderScenes, CloneCountsOfAnyFloatAreBounded) {
+  const struct {
+    float count;
+    int32_t objects;
+  } cases[] = {{NAN, 0}, {-INFINITY, 0}, {-1e10f, 0}, {-2147483904.0f, 0}, {-0.6f, 0}, {-0.5f, 1},
+               {0, 1},   {1.5f, 5},      {INFINITY, 2 * kMaxCopyCount + 1}, {1e10f, 2 * kMaxCopyCount + 1}};
+  // Small enough that every clone stays in view.
+  Scene& scene = HideGlows(
+      LoadScene("scene OBJ/COPY.3DS\nbox Cube 0.1 0.1 0.1\nlight Lamp 0 -10 2 1 1 1\ncamera Cam 0 -14 0 0 0 0\n"));
+  SceneObject& cube = Object(scene, "Cube");
+  cube.copySpacing = {1, 1, 1};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    cube.copyCount = {c.count, 0, 0};
+    renderStatistics.objectsDrawn = 0;
+    RenderScene(scene, 0, 0);
+    EXPECT_EQ(renderStatistics.objectsDrawn, c.objects);
+  }
+}
+
 TEST_F(RenderScenes, ObjectOutsideTheViewIsCulledAndNotCounted) {
   Scene& scene = LoadScene(std::string(kCubeScene) + "key Cube position 0 -100 0 0\n");
   RenderScene(scene, 0, 0);

@@ -20,7 +20,9 @@ struct CurveCase {
 };
 
 TEST(FlexibleObject, DisplayMeshSizesFollowThePointsPerCurve) {
-  const CurveCase cases[] = {{3, 3, 4}, {4, 5, 10}, {5, 5, 10}, {7, 7, 16}, {8.5f, 9, 22}};
+  // Value 11 rounds to nearest, halves to even, before an even count is raised by one.
+  const CurveCase cases[] = {{3, 3, 4},      {4, 5, 10},     {5, 5, 10},     {7, 7, 16},    {8.5f, 9, 22},
+                             {2.6f, 3, 4},   {5.6f, 7, 16},  {6.5f, 7, 16},  {7.5f, 9, 22}, {4.4f, 5, 10}};
   for (const CurveCase& c : cases) {
     SCOPED_TRACE(c.value11);
     SceneObject blob = Octahedron();
@@ -139,6 +141,7 @@ TEST(FlexibleObject, UnusableMeshesAndValuesStayRigidWithAMessage) {
       {"open mesh", [](SceneObject& o, FlexParameters&) { o.faces.pop_back(), o.faceCount = 7; }, "open"},
       {"two points per curve", [](SceneObject&, FlexParameters& p) { p.edgePoints = 2; }, "below 3"},
       {"negative points", [](SceneObject&, FlexParameters& p) { p.edgePoints = -7; }, "below 3"},
+      {"2.5 points, rounded to even", [](SceneObject&, FlexParameters& p) { p.edgePoints = 2.5f; }, "below 3"},
       {"infinite stiffness", [](SceneObject&, FlexParameters& p) { p.stiffness = INFINITY; }, "finite"},
       {"NaN gravity", [](SceneObject&, FlexParameters& p) { p.gravity.y = NAN; }, "finite"},
       {"huge curves", [](SceneObject&, FlexParameters& p) { p.edgePoints = 3e6f; }, "too large"},

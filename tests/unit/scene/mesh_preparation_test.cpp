@@ -182,11 +182,10 @@ TEST(BuildTangentFrames, FrameIsPerpendicularToNormal) {
     EXPECT_NEAR(Dot(object.tangents[i], object.normals[i]), 0.0f, 1e-5f);
     EXPECT_NEAR(Dot(object.binormals[i], object.tangents[i]), 0.0f, 1e-5f);
   }
-  displayConfig.glCapabilities.hasDot3 = true;
   SceneObject skipped = FromWriter(MakeBox("B", {1, 1, 1}));
+  skipped.dot3On = 1;  // DOT3 objects keep light colours in tangents instead
   BuildTangentFrames(skipped);
   EXPECT_TRUE(skipped.tangents.empty());
-  displayConfig.glCapabilities.hasDot3 = false;
 }
 
 TEST(BuildMorphObject, FoldsObjectsIntoVertexFrames) {

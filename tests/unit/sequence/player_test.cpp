@@ -77,6 +77,42 @@ TEST(Player, EvaluateParamModes) {
   EXPECT_FLOAT_EQ(EvaluateParam(Param(1), 5, 100), 0);  // keys mode without keys
 }
 
+// The band is summed term by term as defined, at any width: a reference sum against the player
+// for widths around the spectrum's size, its multiples, the change of method and far beyond.
+TEST(Player, SpectrumBandsOfAnyWidthFollowTheTermByTermSum) {
+  ResetSmoothedSpectrum();
+  for (int i = 0; i < kSpectrumBands; ++i) smoothedSpectrum[i] = static_cast<float>((i * 37) % 101) + 0.5f;
+  auto reference = [](int64_t n, float frequency) {
+    const int64_t half = n / 2;
+    const int64_t start = std::llrint(static_cast<double>(frequency) * 511) - half;
+    long double sum = 0;
+    for (int64_t i = 0; i <= n; ++i)
+      sum += smoothedSpectrum[static_cast<uint64_t>(start + i) & 511] *
+             std::sqrt(static_cast<long double>(half + 1 - std::llabs(i - half)));
+    if (half >= 1) sum /= (n + 1) * std::sqrt(static_cast<long double>(half)) * 0.7L;
+    return static_cast<double>(sum);
+  };
+  const struct {
+    int64_t width;
+    float frequency;
+  } cases[] = {{0, 0.3f},     {1, 0.3f},      {2, 0.9f},      {511, 0.5f},     {512, 0.5f},    {513, 0.1f},
+               {4096, 0.7f},  {4097, 0.7f},   {32767, 0.2f},  {32768, 0.2f},   {32769, 0.2f},  {32770, 0.99f},
+               {50001, 0.0f}, {65536, 0.25f}, {100000, 0.6f}, {1000003, 0.4f}, {4000000, 1.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    EffectParam band = Param(100);
+    band.frequency = c.frequency;
+    band.amplitude = 1;
+    // The width is stored as radians; a float's phase x 511 may land a bin or so off the width
+    // asked for, so the reference takes the width the player sees.
+    band.phase = static_cast<float>(static_cast<double>(c.width) / 511);
+    const int64_t width = std::llrint(static_cast<double>(band.phase) * 511);
+    ASSERT_LE(std::llabs(width - c.width), 2);
+    const double expected = reference(width, c.frequency);
+    EXPECT_NEAR(EvaluateParam(band, 0, 100), expected, 1e-5 * std::fabs(expected));
+  }
+}
+
 TEST(Player, ClampWithCrossedBounds) {
   EffectParam p = Param(0);
   p.minValue = 5;

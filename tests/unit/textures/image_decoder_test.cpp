@@ -187,3 +187,31 @@ TEST(ImageDecoder, HostileHeadersAreRefusedBeforeDecoding) {
   const auto bytes = GreyExample().Bytes();
   EXPECT_FALSE(Decode({bytes.begin(), bytes.begin() + 20}, pixels, error));
 }
+
+// A file of a few dozen bytes can describe a flat picture of any size the header allows; the
+// decoder takes no more pixels than the largest texture holds.
+TEST(ImageDecoder, FlatPicturesClaimingMorePixelsThanTheBudgetAreRefused) {
+  const struct {
+    uint16_t width, height;
+    bool decoded;
+  } cases[] = {{4096, 4096, false}, {4096, 2048, false}, {4096, 1024, true}, {64, 64, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    ImageFile flat = GreyExample();
+    flat.header.width = c.width;
+    flat.header.height = c.height;
+    flat.header.symbolCount = {1, 0, 0};
+    flat.header.valueCount = {0, 0, 0};
+    flat.symbolBytes = {{0x00}};
+    flat.valueBytes = {{}};
+    const std::vector<uint8_t> bytes = flat.Bytes();
+    ASSERT_LT(bytes.size(), 100u);
+    std::vector<uint8_t> pixels;
+    std::string error;
+    EXPECT_EQ(Decode(bytes, pixels, error), c.decoded) << error;
+    EXPECT_EQ(pixels.size(), c.decoded ? size_t{c.width} * c.height : 0u);
+    if (!c.decoded) {
+      EXPECT_NE(error.find("budget of 4194304"), std::string::npos) << error;
+    }
+  }
+}
