@@ -13,6 +13,7 @@ packages=(
   xvfb xauth xdotool x11-xserver-utils
   zip unzip file
   ffmpeg
+  libcpp-httplib-dev nlohmann-json3-dev
 )
 
 missing=()
