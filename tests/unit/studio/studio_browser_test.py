@@ -64,8 +64,13 @@ def main():
         field = wait.until(ec.presence_of_element_located((By.CSS_SELECTOR, '#params tr[data-param="VALUE"] input')))
         field.send_keys(Keys.CONTROL, "a")
         field.send_keys("5", Keys.ENTER)
-        wait.until(lambda d: "saved" in d.find_element(By.ID, "message").text
-                   or "error" in d.find_element(By.ID, "message").get_attribute("class"))
+        try:
+            wait.until(lambda d: "saved" in d.find_element(By.ID, "message").text
+                       or "error" in d.find_element(By.ID, "message").get_attribute("class"))
+        except Exception:
+            print("page message:", driver.find_element(By.ID, "message").text, "field:", field.get_attribute("value"))
+            print("browser log:", driver.get_log("browser"))
+            raise
         message = driver.find_element(By.ID, "message").text
         assert "saved" in message, f"page says: {message}"
         if screenshot:
