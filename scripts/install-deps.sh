@@ -14,6 +14,7 @@ packages=(
   zip unzip file
   ffmpeg
   libcpp-httplib-dev nlohmann-json3-dev
+  chromium chromium-driver python3-selenium
 )
 
 missing=()
