@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """The studio in a real browser: headless Chromium opens the page of a copy of a production,
-shows its layers, takes a new constant value typed into the inspector, and the timeline file
-changes in exactly that line. Every wait is bounded; nothing waits by sleeping.
+shows its layers, takes a new constant value typed into the inspector and a key dragged on a
+curve, and the timeline file changes in exactly the line of each. Every wait is bounded; nothing waits by sleeping.
 
 usage: studio_browser_test.py STUDIO_BINARY PRODUCTION_DIR [SCREENSHOT.png]
 """
+import json
 import os
 import re
 import shutil
@@ -14,6 +15,7 @@ import tempfile
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support import expected_conditions as ec
@@ -73,14 +75,31 @@ def main():
             raise
         message = driver.find_element(By.ID, "message").text
         assert "saved" in message, f"page says: {message}"
-        if screenshot:
-            driver.save_screenshot(screenshot)
 
         after = open(path, "rb").read().split(b"\n")
         assert len(after) == len(before), "lines were added or lost"
         changed = [i for i, (a, b) in enumerate(zip(before, after)) if a != b]
         assert len(changed) == 1, f"lines changed: {changed}"
         assert after[changed[0]] == b"    VALUE = 5", after[changed[0]]
+        # Drag the third key of the clear colour's red up on the curve view.
+        edited = open(path, "rb").read()
+        driver.find_element(By.CSS_SELECTOR, '.effect[data-effect="0"]').click()
+        wait.until(ec.presence_of_element_located((By.CSS_SELECTOR, '#params tr[data-param="R"] button'))).click()
+        curve = wait.until(ec.presence_of_element_located((By.ID, "curve")))
+        px, py = json.loads(curve.get_attribute("data-keys"))[2]
+        width, height = curve.size["width"], curve.size["height"]
+        ActionChains(driver).move_to_element_with_offset(curve, px - width // 2, py - height // 2) \
+            .click_and_hold().move_by_offset(0, -20).release().perform()
+        wait.until(lambda d: open(path, "rb").read() != edited)
+        dragged = open(path, "rb").read().split(b"\n")
+        changed = [i for i, (a, b) in enumerate(zip(edited.split(b"\n"), dragged)) if a != b]
+        assert len(dragged) == len(after) and len(changed) == 1, f"lines changed: {changed}"
+        old_keys = before[changed[0]].split()[3:]
+        new_keys = dragged[changed[0]].split()[3:]
+        assert dragged[changed[0]].startswith(b"    R = linear "), dragged[changed[0]]
+        assert [k for k, (a, b) in enumerate(zip(old_keys, new_keys)) if a != b] == [2], (old_keys, new_keys)
+        if screenshot:
+            driver.save_screenshot(screenshot)
         print("studio browser test: ok")
         return 0
     finally:

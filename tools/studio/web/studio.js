@@ -231,7 +231,7 @@ function renderInspector() {
   params.id = 'params';
   effect.params.forEach((param, p) => {
     const info = schema?.params.find((s) => s.name === param.name);
-    const range = info && info.lo !== null ? ` ${info.lo} to ${info.hi}` : '';
+    const range = info && info.lo !== null ? `, range ${info.lo} to ${info.hi}` : '';
     const meta = document.createElement('div');
     meta.className = 'meta';
     meta.textContent = `${MODES[param.mode] ?? `mode ${param.mode}`}${info?.unit ? `, ${info.unit}` : ''}${range}${info ? ` — ${info.meaning}` : ''}`;
@@ -285,6 +285,8 @@ function curveView(layer, index, effect, p) {
       g.fillStyle = i === dragging ? '#fc6' : '#fff';
       g.fillRect(px - 3, py - 3, 7, 7);
     });
+    // Where the keys are drawn, for a browser test to grab them.
+    c.dataset.keys = JSON.stringify(keys.map(([f, v]) => toPx(f, v).map(Math.round)));
     g.fillStyle = '#889';
     g.fillText(`${hi.toPrecision(3)}`, 2, 10);
     g.fillText(`${lo.toPrecision(3)}`, 2, c.height - 2);
@@ -393,6 +395,8 @@ function zoom(factor, aroundPx) {
 
 function bind() {
   $('ruler').addEventListener('click', (event) => seek(secondsAt(event.offsetX)));
+  // The view scrolls by state.scroll only; the browser bringing a long bar into view must not shift it.
+  $('tracks').addEventListener('scroll', () => { if ($('tracks').scrollLeft) $('tracks').scrollLeft = 0; });
   $('tracks').addEventListener('wheel', (event) => {
     if (event.ctrlKey) zoom(event.deltaY < 0 ? 1.25 : 0.8, event.offsetX);
     else if (event.shiftKey || Math.abs(event.deltaX) > Math.abs(event.deltaY)) {
