@@ -100,7 +100,10 @@ bool StudioLink::EnsureConnected(std::string& why) {
   }
   lastAttemptMs_ = NowMs();
   const std::optional<int> port = LiveClientPort(why);
-  if (!port) return false;
+  if (!port) {
+    state_.problem = why;
+    return false;
+  }
   fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -130,6 +133,7 @@ bool StudioLink::EnsureConnected(std::string& why) {
   }
   if (!up) {
     Close();
+    state_.problem = why;
     return false;
   }
   state_.connected = true;
