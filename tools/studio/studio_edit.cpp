@@ -89,8 +89,10 @@ std::optional<std::string> SetParamValueWord(const std::string& line, const std:
   return Replaced(line, words[2], value);
 }
 
-std::optional<std::string> SetKeyWord(const std::string& line, int key, const std::string& place,
-                                      const std::string& value) {
+namespace {
+
+// The key-th word of the form F:V after "NAME =".
+std::optional<Span> KeySpan(const std::string& line, int key) {
   const std::vector<Span> words = Words(line);
   if (words.size() < 3 || line.compare(words[1].begin, words[1].end - words[1].begin, "=") != 0 || key < 0)
     return std::nullopt;
@@ -98,9 +100,31 @@ std::optional<std::string> SetKeyWord(const std::string& line, int key, const st
   for (size_t i = 2; i < words.size(); ++i) {
     const std::string word = line.substr(words[i].begin, words[i].end - words[i].begin);
     if (words[i].quoted || word.find(':') == std::string::npos) continue;
-    if (seen++ == key) return Replaced(line, words[i], place + ":" + value);
+    if (seen++ == key) return words[i];
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> LineWord(const std::string& line, size_t index) {
+  const std::vector<Span> words = Words(line);
+  if (index >= words.size()) return std::nullopt;
+  return line.substr(words[index].begin, words[index].end - words[index].begin);
+}
+
+std::optional<std::string> KeyPlaceWord(const std::string& line, int key) {
+  const std::optional<Span> span = KeySpan(line, key);
+  if (!span) return std::nullopt;
+  const std::string word = line.substr(span->begin, span->end - span->begin);
+  return word.substr(0, word.find(':'));
+}
+
+std::optional<std::string> SetKeyWord(const std::string& line, int key, const std::string& place,
+                                      const std::string& value) {
+  const std::optional<Span> span = KeySpan(line, key);
+  if (!span) return std::nullopt;
+  return Replaced(line, *span, place + ":" + value);
 }
 
 std::optional<std::string> SetSettingWord(const std::string& line, const std::string& setting,

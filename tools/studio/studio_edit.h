@@ -14,6 +14,11 @@ std::optional<std::string> ReplaceTextLine(const std::string& text, int line, co
 // text with a new line inserted after the line (from 1), ending as that line ends.
 std::optional<std::string> InsertTextLineAfter(const std::string& text, int line, const std::string& inserted);
 
+// The index-th word (from 0) of a line: blank-separated, a quoted text one word, a comment none.
+std::optional<std::string> LineWord(const std::string& line, size_t index);
+// The place of the key-th key word (from 0) of "NAME = linear F:V ...": "0.5", "30f", "2b".
+std::optional<std::string> KeyPlaceWord(const std::string& line, int key);
+
 // "NAME = value ..." with the value word replaced (the words after it, such as min and max, and
 // any comment stay). nullopt when the line holds no "NAME = value".
 std::optional<std::string> SetParamValueWord(const std::string& line, const std::string& value);

@@ -93,21 +93,20 @@ bool CompileSources(const std::string& folder, const std::vector<TimelineSource>
 // value has one, else in seconds or as a fraction.
 std::string TimeWord(double value, const std::string& oldWord, TimeUse use, const std::optional<Tempo>& tempo,
                      int32_t layerFrames) {
-  const bool musical = oldWord.find(':') != std::string::npos || (!oldWord.empty() && oldWord.back() == 'b');
+  const char unit = oldWord.empty() ? ' ' : oldWord.back();
+  // A key place counts the layer's frames and one more, as the compiler reads "30f" and "2b"; a
+  // dragged key lands near a frame or beat, not on it, so it is rounded (to a frame, to a
+  // thousandth of a beat) and the compiled result is checked to be within a frame.
+  if (use == TimeUse::kKeyPlace && unit == 'f')
+    return FormatDouble(std::round(value * (layerFrames + 1.0))) + "f";
+  if (use == TimeUse::kKeyPlace && unit == 'b' && tempo)
+    return FormatDouble(std::round(value * (layerFrames + 1.0) * tempo->bpm / 3.6) / 1000) + "b";
+  const bool musical = oldWord.find(':') != std::string::npos || unit == 'b';
   if (musical && tempo) {
     const std::string word = MusicalTime(value, use, *tempo, layerFrames);
     if (!word.empty()) return word;
   }
   return FormatDouble(value);
-}
-
-// The second word of a setting line, or of a key word the part before ':'.
-std::string SecondWord(const std::string& line) {
-  size_t begin = line.find_first_not_of(" \t");
-  begin = line.find_first_of(" \t", begin);
-  begin = line.find_first_not_of(" \t", begin);
-  if (begin == std::string::npos) return "";
-  return line.substr(begin, line.find_first_of(" \t#\r", begin) - begin);
 }
 
 }  // namespace
@@ -308,22 +307,7 @@ EditOutcome StudioProject::Apply(const StudioEdit& edit) {
         return outcome;
       }
       // The old place word, to keep its form (fraction, frames or beats).
-      std::string oldPlace;
-      {
-        int seen = 0;
-        size_t at = line->find('=');
-        while (at != std::string::npos && at < line->size()) {
-          const size_t begin = line->find_first_not_of(" \t", at + 1);
-          if (begin == std::string::npos || (*line)[begin] == '#') break;
-          const size_t end = std::min(line->find_first_of(" \t#\r", begin), line->size());
-          const std::string word = line->substr(begin, end - begin);
-          if (word.front() != '"' && word.find(':') != std::string::npos && seen++ == edit.key) {
-            oldPlace = word.substr(0, word.find(':'));
-            break;
-          }
-          at = end;
-        }
-      }
+      const std::string oldPlace = KeyPlaceWord(*line, edit.key).value_or("");
       const std::string place = TimeWord(edit.place, oldPlace, TimeUse::kKeyPlace, timeline.tempo, layerFrames);
       const std::optional<std::string> changed = SetKeyWord(*line, edit.key, place, FormatDouble(edit.value));
       if (changed) text = ReplaceTextLine(source.text, paramLine, *changed);
@@ -359,8 +343,7 @@ EditOutcome StudioProject::Apply(const StudioEdit& edit) {
     for (int at = layerLine + 1;; ++at) {
       const std::optional<std::string> line = TextLine(source.text, at);
       if (!line) break;
-      const size_t begin = line->find_first_not_of(" \t");
-      const std::string head = begin == std::string::npos ? "" : line->substr(begin, line->find_first_of(" \t#\r", begin) - begin);
+      const std::string head = LineWord(*line, 0).value_or("");
       if (head == "layer" || head == "effect") break;
       if (head == edit.field) {
         settingLine = at;
@@ -368,7 +351,7 @@ EditOutcome StudioProject::Apply(const StudioEdit& edit) {
       }
     }
     if (word.empty()) {
-      const std::string old = settingLine > 0 ? SecondWord(*TextLine(source.text, settingLine)) : "";
+      const std::string old = settingLine > 0 ? LineWord(*TextLine(source.text, settingLine), 1).value_or("") : "";
       word = TimeWord(edit.value, old, edit.field == "start" ? TimeUse::kMoment : TimeUse::kSpan, timeline.tempo, 0);
     }
     if (settingLine > 0) {

@@ -38,6 +38,11 @@ TEST(StudioEdit, ReplacesOnlyTheWordAsked) {
        "  R = linear 0:0 1:1", nullptr},
       {"key in a comment is not a key", [](const std::string& l) { return SetKeyWord(l, 1, "0.6", "2"); },
        "  R = linear 0:0 # 1:1", nullptr},
+      {"place of a key in beats", [](const std::string& l) { return KeyPlaceWord(l, 1); },
+       "  R = spline 0:0 2b:1 # two beats in", "2b"},
+      {"a quoted word is one word", [](const std::string& l) { return LineWord(l, 1); },
+       "layer \"two words\" # name", "\"two words\""},
+      {"no word in a comment", [](const std::string& l) { return LineWord(l, 1); }, "  depth # 3", nullptr},
       {"setting", [](const std::string& l) { return SetSettingWord(l, "start", "9:1"); },
        "  start 15.36  # build", "  start 9:1  # build"},
       {"another setting is left alone", [](const std::string& l) { return SetSettingWord(l, "start", "1"); },
@@ -106,7 +111,8 @@ class StudioProjectTest : public testing::Test {
       "  effect GL CLEARCOLOR\n"
       "    R = 0.50    # half red\n"
       "    G = linear 0:0 0.5:1 1:0\n"
-      "    B = \"TEXT\"\n";
+      "    B = \"TEXT\"\n"
+      "    A = linear 0:0 2b:1 1:1\n";
   fs::path root_;
   StudioProject project_;
 };
@@ -126,6 +132,11 @@ TEST_F(StudioProjectTest, AnEditChangesOneLineAndUndoRestoresTheBytes) {
   key.key = 1;
   key.place = 0.25;
   key.value = 0.75;
+  StudioEdit beats = Edit("key");
+  beats.param = 3;
+  beats.key = 1;
+  beats.place = 120.0 / 241;  // frame 120 of a 4 s layer (241 frames) at 120 BPM: 4 beats in
+  beats.value = 0.5;
   StudioEdit start = Edit("layer");
   start.field = "start";
   start.value = 2;  // 2 s at 120 BPM is bar 2, beat 1
@@ -136,6 +147,7 @@ TEST_F(StudioProjectTest, AnEditChangesOneLineAndUndoRestoresTheBytes) {
       {"constant", param, 7, "    R = 0.25    # half red"},
       {"key", key, 8, "    G = linear 0:0 0.25:0.75 1:0"},
       {"start keeps bars and beats", start, 3, "  start 2:1"},
+      {"key keeps beats", beats, 10, "    A = linear 0:0 4b:0.5 1:1"},
       {"depth", depth, 5, "  depth 7"},
   };
   for (const Case& c : cases) {
