@@ -139,7 +139,7 @@ function render() {
     bar.style.top = `${rows.get(layer.depth) * ROW + 2}px`;
     bar.textContent = layer.name;
     bar.title = `${layer.name} — ${layer.file}:${layer.line}`;
-    bar.addEventListener('click', () => { state.selected = index; state.effect = -1; state.curveParam = -1; render(); });
+    bar.addEventListener('mousedown', (event) => dragLayer(event, bar, layer, index));
     box.append(bar);
   });
   const height = Math.max(rows.size * ROW + 4, $('tracks').clientHeight);
@@ -149,6 +149,36 @@ function render() {
   drawGrid(height);
   drawPlayhead();
   renderInspector();
+}
+
+// Snapped to the tempo's beats when there is a tempo, else to frames; rounded so that the text
+// written back reads as typed.
+function snap(seconds) {
+  const tempo = state.timeline.tempo;
+  const step = tempo ? 60 / tempo.bpm : 1 / 60;
+  const origin = tempo ? tempo.offset : 0;
+  return Math.max(0, Number((origin + Math.round((seconds - origin) / step) * step).toFixed(6)));
+}
+
+// A press selects the layer; dragging it sideways moves its start (on the beat grid).
+function dragLayer(event, bar, layer, index) {
+  const from = event.clientX;
+  let moved = false;
+  const move = (e) => {
+    moved = moved || Math.abs(e.clientX - from) > 3;
+    if (moved) bar.style.left = `${x(snap(layer.start + (e.clientX - from) / state.pxPerSecond))}px`;
+  };
+  const up = (e) => {
+    document.removeEventListener('mousemove', move);
+    document.removeEventListener('mouseup', up);
+    if (state.selected !== index) { state.effect = -1; state.curveParam = -1; }
+    state.selected = index;
+    const start = snap(layer.start + (e.clientX - from) / state.pxPerSecond);
+    if (moved && start !== layer.start) edit({ kind: 'layer', file: layer.file, layer: index, field: 'start', value: start });
+    else render();
+  };
+  document.addEventListener('mousemove', move);
+  document.addEventListener('mouseup', up);
 }
 
 function drawPlayhead() {
