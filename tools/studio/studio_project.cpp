@@ -10,6 +10,8 @@
 #include <filesystem>
 
 #include "base/sequence_format.h"
+#include "check_message.h"
+#include "timeline_check.h"
 #include "studio_edit.h"
 #include "text_numbers.h"
 
@@ -214,6 +216,23 @@ EditOutcome StudioProject::Replace(const std::string& file, const std::string& e
       outcome.error = failure;
       return outcome;
     }
+  }
+  // The authoring checks: an edit may not bring in an error (the compile would refuse the folder),
+  // and the page hears of the warnings it brings in.
+  std::vector<CheckMessage> before, after;
+  CheckTimelineText(file, source->text, nullptr, before);
+  CheckTimelineText(file, text, nullptr, after);
+  auto known = [&](const CheckMessage& m) {
+    return std::any_of(before.begin(), before.end(), [&](const CheckMessage& b) { return b.text == m.text; });
+  };
+  for (const CheckMessage& message : after) {
+    if (known(message)) continue;
+    if (message.error) {
+      unlink(temp.c_str());
+      outcome.error = FormatCheckMessage(message);
+      return outcome;
+    }
+    outcome.warnings.push_back(FormatCheckMessage(message));
   }
   // Last look before the rename: a save made meanwhile by an editor wins over this edit.
   std::string current, why;

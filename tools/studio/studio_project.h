@@ -47,6 +47,9 @@ struct EditOutcome {
   bool conflict = false;  // the file changed on disk since the page read it
   std::string error;
   std::vector<uint8_t> image;  // the compiled timeline after the change
+  // What the authoring checks say of the changed file that they did not say before
+  // ("10-screen.txt:20:9: warning: ...").
+  std::vector<std::string> warnings;
 };
 
 std::string ContentHash(const std::string& text);

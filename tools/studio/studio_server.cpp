@@ -139,7 +139,7 @@ void ReplyOutcome(httplib::Response& res, StudioProject& project, StudioLink* li
     Reply(res, outcome.conflict ? 409 : 422, {{"error", outcome.error}, {"conflict", outcome.conflict}});
     return;
   }
-  json reply = {{"ok", true}};
+  json reply = {{"ok", true}, {"warnings", outcome.warnings}};
   std::string why = "no engine connected";
   reply["engine"] = link != nullptr && link->PushImage(outcome.image, why) ? "pushed" : why;
   StudioSnapshot snapshot;

@@ -169,6 +169,27 @@ TEST_F(StudioProjectTest, AnEditChangesOneLineAndUndoRestoresTheBytes) {
   EXPECT_FALSE(project_.Undo().ok);
 }
 
+// The authoring checks judge the edited file: what the engine would not play as written is
+// refused with its place, what plays but looks wrong is written and named.
+TEST_F(StudioProjectTest, TheAuthoringChecksJudgeEachEdit) {
+  StudioEdit depth = Edit("layer");
+  depth.field = "depth";
+  depth.value = 70;  // the player draws depths 0 to 63
+  const EditOutcome refused = project_.Apply(depth);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.error.rfind("20-layers.txt:5:", 0), 0u) << refused.error;
+  EXPECT_EQ(Read("20-layers.txt"), kLayers);
+
+  StudioEdit red = Edit("param");
+  red.param = 0;
+  red.value = 2;  // a colour amount above 1
+  const EditOutcome written = project_.Apply(red);
+  ASSERT_TRUE(written.ok) << written.error;
+  ASSERT_EQ(written.warnings.size(), 1u);
+  EXPECT_EQ(written.warnings[0].rfind("20-layers.txt:7:", 0), 0u) << written.warnings[0];
+  EXPECT_NE(written.warnings[0].find("warning"), std::string::npos) << written.warnings[0];
+}
+
 TEST_F(StudioProjectTest, AMissingSettingGetsOneLineAfterTheLayer) {
   StudioEdit edit = Edit("layer");
   edit.field = "enabled";

@@ -373,7 +373,8 @@ function showOutcome(reply, done) {
     return;
   }
   setTimeline(reply.timeline);
-  say(`${done}; engine: ${reply.engine}`, 'info');
+  if (reply.warnings?.length) say(`${done}, with ${reply.warnings.join('; ')}`, 'error');
+  else say(`${done}; engine: ${reply.engine}`, 'info');
 }
 
 async function reload(note) {
