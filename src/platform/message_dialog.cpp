@@ -82,7 +82,8 @@ bool FltkDialog(const std::string& body, const std::string& caption, bool questi
   fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
   int textWidth = kTextWidthLimit, textHeight = 0;
   fl_measure(body.c_str(), textWidth, textHeight);
-  textWidth = std::max(textWidth, 2 * kButtonWidth + kMargin);
+  // The box draws its label a few pixels in from its edges: without the slack lines wrap again.
+  textWidth = std::max(textWidth + kMargin, 2 * kButtonWidth + kMargin);
   textHeight = std::max(textHeight, kIconSide);
   const int width = 3 * kMargin + kIconSide + textWidth;
   const int height = 3 * kMargin + textHeight + kButtonHeight;
