@@ -64,8 +64,12 @@ int PrintVersion() {
   return 0;
 }
 
+// word as one word of a shell command line.
 std::string ShellWord(const std::string& word) {
-  return word.find_first_of(" '\"\\$`") == std::string::npos ? word : "'" + word + "'";
+  if (word.find_first_of(" '\"\\$`;&|<>()*?!#~") == std::string::npos) return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
 }
 
 // A command that works as printed, from any folder: the program and the production by full path.

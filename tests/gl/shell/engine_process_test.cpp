@@ -59,6 +59,13 @@ TEST(EngineProcess, CaptureIsRepeatableByteForByte) {
   const std::string range = " --from 30.5 --to 31.5 --step 20 --size 200x150";
   const EngineRun a = RunEngine("--data " + Production() + " --capture " + first.string() + range);
   ASSERT_EQ(a.exitCode, 0) << a.output;
+  // Nobody watches a capture: the software renderer's warning comes once, without the advice
+  // about a settings screen.
+  const std::string warning = "not 3d-hardware-accelerated";
+  const size_t at = a.output.find(warning);
+  EXPECT_NE(at, std::string::npos) << a.output;
+  EXPECT_EQ(a.output.find(warning, at + 1), std::string::npos) << a.output;
+  EXPECT_EQ(a.output.find("Settings Screen"), std::string::npos) << a.output;
   const EngineRun b = RunEngine("--data " + Production() + " --capture " + second.string() + range);
   ASSERT_EQ(b.exitCode, 0) << b.output;
   int frames = 0;
@@ -88,6 +95,8 @@ TEST(EngineProcess, FailuresGiveAMessageAndANonZeroExit) {
   } cases[] = {
       {"--capture x abc", "", "\"abc\" is an invalid float", 1},
       {"--windowed", "env -u DISPLAY", "no X display", 1},
+      // The hint is a command that runs as printed, with an X server of its own.
+      {"--windowed", "env -u DISPLAY", "  xvfb-run -a " + (BinaryDir() / "src/shell/glzeph").string() + " --data ", 1},
       {"--data " + empty.string() + " --capture " + (empty / "frames").string(), "",
        "Couldn't load sunhalver.mp3!", 1},
       {"--frobnicate", "", "unknown option --frobnicate", 2},
