@@ -50,3 +50,24 @@ std::string DidYouMean(const std::string& word, const std::vector<std::string>& 
   const std::string closest = ClosestName(word, candidates);
   return closest.empty() ? "" : " (did you mean \"" + closest + "\"?)";
 }
+
+std::vector<std::string> SchemaWords(const char* list) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char* p = list;; ++p) {
+    if (*p == ' ' || *p == '\0') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+      if (*p == '\0') break;
+    } else {
+      word += *p;
+    }
+  }
+  return words;
+}
+
+bool ListHas(const std::vector<std::string>& list, const std::string& word) {
+  for (const std::string& entry : list)
+    if (entry == word) return true;
+  return false;
+}

@@ -14,6 +14,10 @@ struct CheckMessage {
   std::string text;
 };
 
+// The blank-separated words of a schema's list of accepted words.
+std::vector<std::string> SchemaWords(const char* list);
+bool ListHas(const std::vector<std::string>& list, const std::string& word);
+
 // "file:line:column: error: text"
 std::string FormatCheckMessage(const CheckMessage& message);
 int CountErrors(const std::vector<CheckMessage>& messages);

@@ -48,27 +48,6 @@ int Column(const std::string& raw, int value) {
   return static_cast<int>(at) + 1;
 }
 
-std::vector<std::string> Words(const char* list) {
-  std::vector<std::string> words;
-  std::string word;
-  for (const char* p = list;; ++p) {
-    if (*p == ' ' || *p == '\0') {
-      if (!word.empty()) words.push_back(word);
-      word.clear();
-      if (*p == '\0') break;
-    } else {
-      word += *p;
-    }
-  }
-  return words;
-}
-
-bool Contains(const std::vector<std::string>& list, const std::string& word) {
-  for (const std::string& entry : list)
-    if (entry == word) return true;
-  return false;
-}
-
 std::string Show(double value) {
   std::string text = std::to_string(value);
   text.erase(text.find_last_not_of('0') + 1);
@@ -168,14 +147,14 @@ class DefinitionChecker {
         return;
       }
       case ValueKind::kWord: {
-        const std::vector<std::string> words = Words(schema.words);
-        if (!Contains(words, text))
+        const std::vector<std::string> words = SchemaWords(schema.words);
+        if (!ListHas(words, text))
           Report(line_, column, true, what + ": \"" + text + "\" is not one of " + schema.words +
                                           DidYouMean(text, words));
         return;
       }
       case ValueKind::kMaterial:
-        if (!Contains(names_.materials, text))
+        if (!ListHas(names_.materials, text))
           Report(line_, column, true, what + ": no material is named \"" + text + "\"" +
                                           DidYouMean(text, names_.materials) + "; the texture stays unset");
         return;

@@ -92,27 +92,6 @@ bool HasRange(double lo, double hi) { return lo <= hi; }
 
 std::string RangeText(double lo, double hi) { return Show(lo) + " to " + Show(hi); }
 
-std::vector<std::string> Words(const char* list) {
-  std::vector<std::string> words;
-  std::string word;
-  for (const char* p = list;; ++p) {
-    if (*p == ' ' || *p == '\0') {
-      if (!word.empty()) words.push_back(word);
-      word.clear();
-      if (*p == '\0') break;
-    } else {
-      word += *p;
-    }
-  }
-  return words;
-}
-
-bool Contains(const std::vector<std::string>& list, const std::string& word) {
-  for (const std::string& entry : list)
-    if (entry == word) return true;
-  return false;
-}
-
 bool AnyContains(const std::vector<std::string>& names, const std::string& text) {
   for (const std::string& name : names)
     if (name.find(text) != std::string::npos) return true;
@@ -192,7 +171,7 @@ class TimelineChecker {
     if (command_ != nullptr) return;
     std::vector<std::string> commands, subs;
     for (const CommandSchema& entry : CommandSchemas()) {
-      if (!Contains(commands, entry.command)) commands.push_back(entry.command);
+      if (!ListHas(commands, entry.command)) commands.push_back(entry.command);
       if (command == entry.command) subs.push_back(entry.subCommand);
     }
     if (subs.empty()) {
@@ -298,8 +277,8 @@ class TimelineChecker {
     const ParamSchema& schema = *param.schema;
     const std::string& text = param.textValue;
     if (schema.names == NameKind::kWord) {
-      const std::vector<std::string> words = Words(schema.words);
-      if (!Contains(words, text))
+      const std::vector<std::string> words = SchemaWords(schema.words);
+      if (!ListHas(words, text))
         Report(param.valueColumn, true, "\"" + text + "\" is not one of " + schema.words + DidYouMean(text, words));
       return;
     }
@@ -315,7 +294,7 @@ class TimelineChecker {
       case NameKind::kMaterial: defined = &names_->materials; what = "material"; exact = true; break;
       default: return;  // objects, lights, cameras and systems are named inside the meshes
     }
-    const bool found = exact ? Contains(*defined, text) : !text.empty() && AnyContains(*defined, text);
+    const bool found = exact ? ListHas(*defined, text) : !text.empty() && AnyContains(*defined, text);
     if (!found)
       Report(param.valueColumn, true, std::string("no ") + what + (exact ? " is named \"" : "'s name contains \"") +
                                           text + "\"" + DidYouMean(text, BareNames(*defined)) +
