@@ -139,3 +139,15 @@ std::string DefinitionsReference() {
   }
   return out.str();
 }
+
+std::string SchemaListing() {
+  std::ostringstream out;
+  for (const CommandSchema& command : CommandSchemas()) {
+    out << "command " << command.command << " " << command.subCommand << "\n";
+    for (const ParamSchema& param : command.params)
+      out << "param " << command.command << " " << command.subCommand << " " << param.name << "\n";
+  }
+  for (const SectionSchema& section : DefinitionSchemas())
+    for (const KeySchema& key : section.keys) out << "key " << section.name << " " << key.key << "\n";
+  return out.str();
+}

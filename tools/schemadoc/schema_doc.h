@@ -6,3 +6,7 @@
 
 std::string TimelineReference();
 std::string DefinitionsReference();
+
+// Every name an author can write, one a line, for checks that read the schema from scripts:
+// "command CMD SUB", then "param CMD SUB NAME" for each of its parameters; "key SECTION KEY".
+std::string SchemaListing();

@@ -1,23 +1,38 @@
-# Fails when a timeline command and sub-command, a definition-file section key or one of the value
-# forms below is accepted by the engine but used by neither the production nor any example: a
-# feature no production shows is one an author cannot learn and a fault nobody sees.
-# Run with -DSOURCE=<source tree>.
+# Fails when a timeline command and sub-command, a parameter of a command, a definition-file
+# section key or one of the value forms below is accepted by the engine but used by neither the
+# production nor any example: a feature no production shows is one an author cannot learn and a
+# fault nobody sees.
+# Run with -DSOURCE=<source tree> -DSCHEMADOC=<the schemadoc tool>.
 cmake_minimum_required(VERSION 3.25)
 #
-# What the engine accepts is read from its own dispatch code, so a new command or key is checked
-# without editing this file: the command table, and the key tests of each section's reader.
-set(section_readers
-  "3DS|src/scene/scene_keys.cpp"
-  "OBJS|src/scene/object_keys.cpp"
-  "LIGHTS|src/scene/light_keys.cpp"
-  "LODTERRAIN|src/scene/terrain_keys.cpp"
-  "MATERIALS|src/textures/material_loader.cpp"
-  "SPRITES|src/sprites/sprite_definitions.cpp"
-  "MOVELISTS|src/sprites/sprite_definitions.cpp")
+# What the engine accepts is read from the authoring schema (`schemadoc list`), which tests hold
+# equal to the command table, the parameters the handlers read and the keys the section readers
+# compare, so a new command, parameter or key is checked without editing this file.
+execute_process(COMMAND ${SCHEMADOC} list OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "schemadoc list failed (${status})")
+endif()
+string(REGEX MATCHALL "command [^\n]+" schema_commands "${listing}")
+string(REGEX MATCHALL "param [^\n]+" schema_params "${listing}")
+string(REGEX MATCHALL "key [^\n]+" schema_keys "${listing}")
+if(NOT schema_commands OR NOT schema_params OR NOT schema_keys)
+  message(FATAL_ERROR "schemadoc list gave no commands, parameters or keys: has its form changed?")
+endif()
 
 # Value forms that a key's mere presence does not show: SECTION~KEY~regular expression over the
-# values (upper case, as written after "=")~what it shows.
+# values (upper case, as written after "=")~what it shows. skipN: the first N values, any.
+set(skip3 "[^,]*,[^,]*,[^,]*,")
+set(skip9 "${skip3}${skip3}${skip3}")
+set(skip13 "${skip9}${skip3}[^,]*,")
 set(value_forms
+  "LODTERRAIN~PARAM~^${skip3}[^,]*\\.TEX~landscape heights from a texture program"
+  "LODTERRAIN~PARAM~^${skip3}[0-9.]+,~landscape heights generated from a roughness"
+  "LODTERRAIN~PARAM~^${skip9}[A-Z]~landscape in a named material"
+  "LODTERRAIN~PARAM~^${skip9}0*\\.[0-9]*[1-9]~landscape in a translucent generated material"
+  "LODTERRAIN~PARAM~^${skip13}[^,]*,REPLACE~landscape in REPLACE mode"
+  "LODTERRAIN~PARAM~^${skip13}[^,]*,MODULATE~landscape in MODULATE mode named"
+  "LODTERRAIN~PARAM~^${skip13}[^,]*(,(MODULATE|REPLACE))?$~landscape without objects"
+  "LODTERRAIN~PARAM~\\.3DS~landscape with objects scattered over it"
   "3DS~ADDSHADOW~^1~shadows added rather than darkening"
   "3DS~AMBIENT~^$~scene lighting switched off"
   "OBJS~TEXTUREMAP~^$~texture map switched off"
@@ -52,45 +67,45 @@ foreach(file ${ini_files})
     endif()
   endforeach()
 endforeach()
+# "COMMAND|SUB" pairs and "COMMAND|SUB|PARAM" triples: a parameter is a "NAME =" line below an
+# effect line, up to the next effect or layer.
 set(used_commands "")
+set(used_params "")
 foreach(file ${timeline_files})
-  file(STRINGS ${file} lines REGEX "^[ \t]*effect[ \t]")
+  file(STRINGS ${file} lines)
+  set(pair "")
   foreach(line ${lines})
     if(line MATCHES "^[ \t]*effect[ \t]+([A-Za-z0-9_]+)[ \t]+([A-Za-z0-9_]+)")
       string(TOUPPER "${CMAKE_MATCH_1}|${CMAKE_MATCH_2}" pair)
       list(APPEND used_commands "${pair}")
+    elseif(line MATCHES "^[ \t]*layer[ \t]")
+      set(pair "")
+    elseif(pair AND line MATCHES "^[ \t]*([A-Za-z0-9_]+)[ \t]*=")
+      string(TOUPPER "${pair}|${CMAKE_MATCH_1}" param)
+      list(APPEND used_params "${param}")
     endif()
   endforeach()
 endforeach()
 
 set(missing "")
-file(STRINGS ${SOURCE}/src/sequence/command_table.cpp table REGEX "^ *\\{\"[A-Z0-9]+\", \"[A-Z0-9]+\",")
-if(NOT table)
-  message(FATAL_ERROR "found no commands in src/sequence/command_table.cpp: has its form changed?")
-endif()
-foreach(line ${table})
-  string(REGEX REPLACE "^ *\\{\"([A-Z0-9]+)\", \"([A-Z0-9]+)\",.*$" "\\1|\\2" pair "${line}")
+foreach(entry ${schema_commands})
+  string(REGEX REPLACE "^command ([^ ]+) ([^ ]+)$" "\\1|\\2" pair "${entry}")
   if(NOT pair IN_LIST used_commands)
     list(APPEND missing "timeline command ${pair}")
   endif()
 endforeach()
-
-foreach(reader ${section_readers})
-  string(REPLACE "|" ";" parts "${reader}")
-  list(GET parts 0 section)
-  list(GET parts 1 path)
-  file(READ ${SOURCE}/${path} code)
-  string(REGEX MATCHALL "key [!=]= \"[A-Z0-9]+\"" keys "${code}")
-  if(NOT keys)
-    message(FATAL_ERROR "found no keys in ${path}: has its form changed?")
+foreach(entry ${schema_params})
+  string(REGEX REPLACE "^param ([^ ]+) ([^ ]+) ([^ ]+)$" "\\1|\\2|\\3" triple "${entry}")
+  if(NOT triple IN_LIST used_params)
+    list(APPEND missing "timeline parameter ${triple}")
   endif()
-  list(REMOVE_DUPLICATES keys)
-  foreach(key ${keys})
-    string(REGEX REPLACE "^key [!=]= \"([A-Z0-9]+)\"$" "\\1" key "${key}")
-    if(NOT "${section}|${key}" IN_LIST used_keys)
-      list(APPEND missing "definition key ${key} of [${section}]")
-    endif()
-  endforeach()
+endforeach()
+foreach(entry ${schema_keys})
+  string(REGEX REPLACE "^key ([^ ]+) ([^ ]+)$" "\\1|\\2" pair "${entry}")
+  if(NOT pair IN_LIST used_keys)
+    string(REGEX REPLACE "^key ([^ ]+) ([^ ]+)$" "\\2 of [\\1]" described "${entry}")
+    list(APPEND missing "definition key ${described}")
+  endif()
 endforeach()
 
 foreach(form ${value_forms})
