@@ -14,9 +14,10 @@ if(NOT status EQUAL 0)
 endif()
 string(REGEX MATCHALL "command [^\n]+" schema_commands "${listing}")
 string(REGEX MATCHALL "param [^\n]+" schema_params "${listing}")
+string(REGEX MATCHALL "word [^\n]+" schema_words "${listing}")
 string(REGEX MATCHALL "key [^\n]+" schema_keys "${listing}")
-if(NOT schema_commands OR NOT schema_params OR NOT schema_keys)
-  message(FATAL_ERROR "schemadoc list gave no commands, parameters or keys: has its form changed?")
+if(NOT schema_commands OR NOT schema_params OR NOT schema_words OR NOT schema_keys)
+  message(FATAL_ERROR "schemadoc list gave no commands, parameters, words or keys: has its form changed?")
 endif()
 
 # Value forms that a key's mere presence does not show: SECTION~KEY~regular expression over the
@@ -46,6 +47,29 @@ set(value_forms
   "OBJS~FLEX~^(BBOX|VERTEX|NONE)~the short form of FLEX"
   "OBJS~FURMAP~^[^,]*,[^,]*,[^,]*,[^,]*,[^,]*,([^,]*,)?([^,]*,)?[^,1-9]*[1-9]~fur with an offset")
 
+# Timeline parameters whose values choose a style: COMMAND|SUB|PARAM~regular expression over the
+# value as written~what it shows. Each style is drawn by its own code.
+set(timeline_forms
+  "SCENE3D|OBJDISTORT|STYLE~^-1$~objects restored to their rest shape"
+  "SCENE3D|OBJDISTORT|STYLE~^0$~objects waved"
+  "SCENE3D|OBJDISTORT|STYLE~^1$~objects tapered and twisted"
+  "SCENE3D|OBJDISTORT|STYLE~^2$~objects bent"
+  "SPRITE|RENDER|STYLE~^0$~sprite as a quad"
+  "SPRITE|RENDER|STYLE~^1$~sprite as a grid"
+  "SPRITE|RENDER|STYLE~^2$~sprite as mirrored tiles of quads"
+  "SPRITE|RENDER|STYLE~^3$~sprite as mirrored tiles of grids"
+  "SPRITE|RENDER|STYLE~^4$~sprite as a fan"
+  "SPRITE|EXTENDED|STYLE~^0$~grid sprite shaped as plasma"
+  "SPRITE|EXTENDED|STYLE~^1$~grid sprite mapped to a grabbed screen"
+  "SPRITE|EXTENDED|STYLE~^2$~grid sprite rescaling the screen"
+  "SPRITE|EXTENDED|STYLE~^3$~grid sprite swirled"
+  "SPRITE|EXTENDED|STYLE~^4$~grid sprite as a tunnel"
+  "SPRITE|EXTENDED|STYLE~^5$~grid sprite in a radial wave"
+  "MOVELIST|RENDER2PIC|STYLE~^0$~picture drawn with sprayed lines"
+  "MOVELIST|RENDER2PIC|STYLE~^1$~picture drawn with strokes"
+  "MOVELIST|RENDER2PIC|STYLE~^10$~picture drawn with spectrum dots"
+  "MOVELIST|RENDER2PIC|STYLE~^11$~picture drawn with spectrum circles")
+
 file(GLOB ini_files ${SOURCE}/production/ini/*.ini ${SOURCE}/examples/*/ini/*.ini)
 file(GLOB timeline_files ${SOURCE}/production/timeline/*.txt ${SOURCE}/examples/*/timeline/*.txt)
 
@@ -71,6 +95,7 @@ endforeach()
 # effect line, up to the next effect or layer.
 set(used_commands "")
 set(used_params "")
+set(used_param_values "")
 foreach(file ${timeline_files})
   file(STRINGS ${file} lines)
   set(pair "")
@@ -80,9 +105,15 @@ foreach(file ${timeline_files})
       list(APPEND used_commands "${pair}")
     elseif(line MATCHES "^[ \t]*layer[ \t]")
       set(pair "")
-    elseif(pair AND line MATCHES "^[ \t]*([A-Za-z0-9_]+)[ \t]*=")
+    elseif(pair AND line MATCHES "^[ \t]*([A-Za-z0-9_]+)[ \t]*=[ \t]*(\"([^\"]*)\"|[^ \t#]*)")
       string(TOUPPER "${pair}|${CMAKE_MATCH_1}" param)
       list(APPEND used_params "${param}")
+      set(value "${CMAKE_MATCH_2}")
+      if(CMAKE_MATCH_3 OR value STREQUAL "\"\"")
+        set(value "${CMAKE_MATCH_3}")
+      endif()
+      string(TOUPPER "${value}" value)
+      list(APPEND used_param_values "${param}|${value}")
     endif()
   endforeach()
 endforeach()
@@ -98,6 +129,33 @@ foreach(entry ${schema_params})
   string(REGEX REPLACE "^param ([^ ]+) ([^ ]+) ([^ ]+)$" "\\1|\\2|\\3" triple "${entry}")
   if(NOT triple IN_LIST used_params)
     list(APPEND missing "timeline parameter ${triple}")
+  endif()
+endforeach()
+foreach(entry ${schema_words})
+  string(REGEX REPLACE "^word ([^ ]+) ([^ ]+) ([^ ]+) ([^ ]+)$" "\\1|\\2|\\3|\\4" word "${entry}")
+  if(NOT word IN_LIST used_param_values)
+    list(APPEND missing "timeline parameter value ${word}")
+  endif()
+endforeach()
+foreach(form ${timeline_forms})
+  string(REPLACE "~" ";" parts "${form}")
+  list(GET parts 0 param)
+  list(GET parts 1 pattern)
+  list(GET parts 2 meaning)
+  set(found FALSE)
+  foreach(entry ${used_param_values})
+    string(FIND "${entry}" "${param}|" at)
+    if(at EQUAL 0)
+      string(LENGTH "${param}|" skip)
+      string(SUBSTRING "${entry}" ${skip} -1 value)
+      if(value MATCHES "${pattern}")
+        set(found TRUE)
+        break()
+      endif()
+    endif()
+  endforeach()
+  if(NOT found)
+    list(APPEND missing "${param} form: ${meaning}")
   endif()
 endforeach()
 foreach(entry ${schema_keys})
@@ -136,4 +194,4 @@ if(missing)
   string(REPLACE ";" "\n  " listing "${missing}")
   message(FATAL_ERROR "${count} features are used by neither the production nor an example:\n  ${listing}")
 endif()
-message(STATUS "every command, section key and value form checked is used")
+message(STATUS "every command, parameter, section key and value form checked is used")
