@@ -13,6 +13,8 @@ packages=(
   xvfb xauth xdotool x11-xserver-utils
   zip unzip file
   ffmpeg
+  libcpp-httplib-dev nlohmann-json3-dev
+  chromium chromium-driver python3-selenium
 )
 
 missing=()

@@ -4,7 +4,8 @@
 # detection on; then a bounded run of every fuzz target built with clang.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-export GLZEPH_CMAKE_ARGS="-DGLZEPH_WERROR=ON ${GLZEPH_CMAKE_ARGS:-}"
+# The same configuration as play.sh, in the same folder: what play.sh built is not built again.
+# (CI turns warnings into errors through GLZEPH_CMAKE_ARGS, in .ci/run.)
 bash "$root/scripts/build.sh"
 build=${GLZEPH_BUILD_DIR:-$root/build}
 
@@ -16,7 +17,7 @@ xvfb_run ctest --test-dir "$build" --output-on-failure -j 2 --timeout 900
 if [ "${GLZEPH_SKIP_SANITIZE:-0}" != 1 ]; then
   asan=${GLZEPH_ASAN_BUILD_DIR:-$root/build-asan}
   cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLZEPH_SANITIZE=ON \
-    $GLZEPH_CMAKE_ARGS
+    ${GLZEPH_CMAKE_ARGS:-}
   cmake --build "$asan"
   # Leaks inside system libraries (Mesa and the like) are listed, with the reason, in the
   # suppressions file; anything else LeakSanitizer finds fails the run. Mesa loads its software

@@ -14,11 +14,12 @@ std::string WithLineFeeds(std::string text) {
   return text;
 }
 
-bool Report(const std::string& text, const std::string& caption, bool question) {
-  const std::string body = WithLineFeeds(text);
+bool Report(const std::string& text, const std::string& caption, bool question, const std::string& advice) {
+  const bool personAtScreen = !batchMode && dialog != nullptr;
+  const std::string body = WithLineFeeds(personAtScreen && !advice.empty() ? text + "\r" + advice : text);
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), body.c_str());
   std::fflush(stderr);
-  if (batchMode || dialog == nullptr) return false;
+  if (!personAtScreen) return false;
   return dialog(body, caption, question);
 }
 
@@ -28,6 +29,8 @@ void SetMessageBatchMode(bool batch) { batchMode = batch; }
 
 void SetMessageDialog(MessageDialog newDialog) { dialog = newDialog; }
 
-void ShowWarning(const std::string& text, const std::string& caption) { Report(text, caption, false); }
+void ShowWarning(const std::string& text, const std::string& caption, const std::string& advice) {
+  Report(text, caption, false, advice);
+}
 
-bool AskYesNo(const std::string& text, const std::string& caption) { return Report(text, caption, true); }
+bool AskYesNo(const std::string& text, const std::string& caption) { return Report(text, caption, true, ""); }

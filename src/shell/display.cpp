@@ -21,6 +21,9 @@ char** glutArgv = defaultArgv;
 
 bool screenSaverWasActive = false;
 
+// Only a person at the screen can follow it; runs without one print the message alone.
+constexpr const char* kChooseAnotherMode = "Please choose another mode in the Settings Screen.";
+
 void LeaveGameMode() { glutLeaveGameMode(); }
 
 void RestoreScreenSaver() {
@@ -77,14 +80,12 @@ void OpenDisplay(int width, int height, int colourBits, bool fullScreen, unsigne
     const std::string mode = GameModeString(width, height, colourBits);
     glutGameModeString(mode.c_str());
     if (glutGameModeGet(GLUT_GAME_MODE_POSSIBLE) == 0) {
-      ShowWarning("This fullscreen mode is not supported by your video card.\r"
-                  "Please choose another mode in the Settings Screen.", mode);
+      ShowWarning("This fullscreen mode is not supported by your video card.", mode, kChooseAnotherMode);
       std::exit(1);
     }
     glutEnterGameMode();
     if (glutGameModeGet(GLUT_GAME_MODE_ACTIVE) == 0) {
-      ShowWarning("This fullscreen mode couldn't be initialized.\r"
-                  "Please choose another mode in the Settings Screen.", mode);
+      ShowWarning("This fullscreen mode couldn't be initialized.", mode, kChooseAnotherMode);
       std::exit(1);
     }
     std::atexit(LeaveGameMode);
@@ -101,8 +102,7 @@ void ProbeGlCapabilities() {
   capabilities = GlCapabilities{};
   entryPoints = GlEntryPoints{};
   if (IsSoftwareRenderer(GlString(GL_VENDOR), GlString(GL_RENDERER))) {
-    ShowWarning("This mode is not 3d-hardware-accelerated by your video card.\r"
-                "Please choose another mode in the Settings Screen.", "Warning");
+    ShowWarning("This mode is not 3d-hardware-accelerated by your video card.", "Warning", kChooseAnotherMode);
     capabilities.hardwareAccelerated = false;
   }
   TextureSettings& settings = displayConfig.textureSettings;
@@ -132,8 +132,8 @@ void ProbeGlCapabilities() {
   settings.edgeClampAvailable = Supported("GL_EXT_texture_edge_clamp") || Supported("GL_SGI_texture_edge_clamp");
   capabilities.hasDot3 = Supported("GL_EXT_texture_env_dot3") || Supported("GL_ARB_texture_env_dot3");
   if (settings.compressionRequested && !hasCompression)
-    ShowWarning("Texture Compression is not supported by your video card.\r"
-                "Please disable it in the Settings Screen.", "Warning");
+    ShowWarning("Texture Compression is not supported by your video card.", "Warning",
+                "Please disable it in the Settings Screen.");
   settings.compressionActive = hasCompression && settings.compressionRequested;
   GLint stencilBits = 0;
   glGetIntegerv(GL_STENCIL_BITS, &stencilBits);

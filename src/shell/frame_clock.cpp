@@ -19,7 +19,11 @@ int32_t MsFromFrame(int32_t frame) { return RoundHalfEven(static_cast<double>(fr
 
 ClockVerdict JudgeFrame(int32_t frame, int32_t previous, int32_t endFrame, bool musicPlaying) {
   if (frame > endFrame) return ClockVerdict::EndOfTimeline;
-  if (frame < 1) return ClockVerdict::LostSync;
+  // No frame below 1 is ever drawn, so a previous frame below 1 means playback has just started
+  // at 0 and the music has not reached frame 1 yet (loading ends once it is past 0 ms, which can
+  // be up to 8 ms short of frame 1): that is waited for. Once a frame was drawn, falling back
+  // below 1 means the stream was reset under us.
+  if (frame < 1 && previous >= 1) return ClockVerdict::LostSync;
   if (previous < frame) return ClockVerdict::Draw;
   // A stream that has stopped will never bring the next frame: waiting for it would hang.
   return musicPlaying ? ClockVerdict::Wait : ClockVerdict::MusicStopped;

@@ -19,7 +19,8 @@ std::optional<int32_t> LiveSeekMs(int32_t ms, int32_t answer, int32_t musicLengt
 
 enum class ClockVerdict { Draw, Wait, EndOfTimeline, LostSync, MusicStopped };
 // What one reading of the clock means in normal mode: frame is the new frame number, previous the
-// last one drawn.
+// last one drawn (the start frame before the first). A frame below 1 is lost sync only after a
+// frame was drawn; at a start from 0 it is waited out, as any frame that is not new.
 ClockVerdict JudgeFrame(int32_t frame, int32_t previous, int32_t endFrame, bool musicPlaying);
 
 // The first music position (ms) whose frame number is above frame.

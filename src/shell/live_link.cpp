@@ -1,5 +1,10 @@
 #include "shell/live_link.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/message_box.h"
 #include "platform/program_library.h"
 
 namespace {
@@ -24,20 +29,69 @@ bool Find(void* library, const char* name, Procedure& procedure) {
   return procedure != nullptr;
 }
 
-}  // namespace
-
-bool OpenLiveLink() {
-  void* library = LoadProgramLibrary(kLiveLibraryName);
+// Loads the library and finds its five procedures; the socket is not started yet. The library
+// stays loaded for the whole run: its socket thread lives as long as the program.
+bool LoadLink(const std::filesystem::path& path, std::string& why) {
+  void* library = LoadLibraryFile(path, &why);
   if (library == nullptr) return false;
-  // The library stays loaded for the whole run: its socket thread lives as long as the program.
   if (!Find(library, "STARTSOCK", link.startSock) || !Find(library, "SETFRAME", link.setFrame) ||
       !Find(library, "RELOAD", link.reload) || !Find(library, "SCRIPTADDR", link.scriptAddr) ||
-      !Find(library, "SCRIPTLEN", link.scriptLen))
+      !Find(library, "SCRIPTLEN", link.scriptLen)) {
+    why = path.string() + " lacks one of STARTSOCK, SETFRAME, RELOAD, SCRIPTADDR, SCRIPTLEN";
     return false;
+  }
   Find(library, "PAUSED", link.paused);
   Find(library, "FAULTTEXT", link.faultText);
+  return true;
+}
+
+bool StartLink() {
   link.linkActive = link.startSock() == 1;
   return link.linkActive;
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> LiveLibraryPlaces(const char* environment,
+                                                     const std::filesystem::path& programFolder,
+                                                     bool liveAsked) {
+  if (!liveAsked) return {programFolder / kLiveLibraryName};
+  if (environment != nullptr && *environment != '\0') return {environment};
+  // The engine is build/src/shell/glzeph; the build leaves the library in build/tools/live.
+  return {programFolder / kLiveLibraryName,
+          (programFolder / ".." / ".." / "tools" / "live" / kLiveLibraryName).lexically_normal()};
+}
+
+LiveStart ChooseLiveMode(bool liveAsked) {
+  const auto places = LiveLibraryPlaces(std::getenv("GLZEPH_LIVE_LIBRARY"), ProgramFolder(), liveAsked);
+  const std::filesystem::path* found = nullptr;
+  for (const auto& place : places) {
+    std::error_code error;
+    if (std::filesystem::exists(place, error)) {
+      found = &place;
+      break;
+    }
+  }
+  if (found == nullptr) {
+    // Without a library next to the program, start-up is the normal one, without a word.
+    if (!liveAsked) return LiveStart::Normal;
+    std::string where;
+    for (const auto& place : places) where += "\n  " + place.string();
+    std::fprintf(stderr, "glzeph: --live: no live-link library at%s\n(GLZEPH_LIVE_LIBRARY names another)\n",
+                 where.c_str());
+    return LiveStart::Failed;
+  }
+  std::string why;
+  if (!LoadLink(*found, why)) {
+    std::fprintf(stderr, "glzeph: the live link cannot be used: %s\n", why.c_str());
+    return liveAsked ? LiveStart::Failed : LiveStart::Normal;
+  }
+  if (!liveAsked && !AskYesNo("QOR_DEBUG_MODE=TRUE", "QOR")) return LiveStart::Normal;
+  if (StartLink()) return LiveStart::Live;
+  std::fprintf(stderr,
+               "glzeph: the live link did not start (is another engine using its port? "
+               "GLZEPH_LIVE_PORT=0 lets the system pick a free one)\n");
+  return liveAsked ? LiveStart::Failed : LiveStart::Normal;
 }
 
 bool LiveReloadPending() { return link.linkActive && link.reload() != 0; }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "base/display_config.h"
 #include "data/archive.h"
@@ -15,6 +16,7 @@
 #include "launcher/launcher.h"
 #include "platform/leak_check.h"
 #include "platform/message_box.h"
+#include "platform/program_library.h"
 #include "platform/x_display.h"
 #include "shell/benchmark.h"
 #include "shell/callbacks.h"
@@ -61,6 +63,24 @@ int PrintVersion() {
   OpenDisplay(64, 64, 32, false, GLUT_STENCIL);
   std::printf("%s", DescribeGlCapabilities().c_str());
   return 0;
+}
+
+// word as one word of a shell command line.
+std::string ShellWord(const std::string& word) {
+  if (word.find_first_of(" '\"\\$`;&|<>()*?!#~") == std::string::npos) return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// A command that works as printed, from any folder: the program and the production by full path.
+std::string NoDisplayHint() {
+  const std::string program = ProgramPath().string();
+  const std::string data = std::filesystem::current_path().string();
+  return "glzeph: no X display to show the production on (is DISPLAY set?).\n"
+         "To render frames without a screen, run a capture under Xvfb, for example:\n"
+         "  xvfb-run -a " + ShellWord(program) + " --data " + ShellWord(data) +
+         " --capture " + ShellWord(data + "/frames") + " --from 0 --to 10 --step 6\n";
 }
 
 // True when no problem was found; otherwise the problem goes to stderr.
@@ -130,10 +150,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!XDisplayAvailable()) {
-    std::fprintf(stderr,
-                 "glzeph: no X display to show the production on (is DISPLAY set?).\n"
-                 "To render frames without a screen, run a capture under Xvfb, for example:\n"
-                 "  xvfb-run -a glzeph --capture frames --from 0 --to 10 --step 6\n");
+    std::fprintf(stderr, "%s", NoDisplayHint().c_str());
     return 1;
   }
 
@@ -143,9 +160,10 @@ int main(int argc, char** argv) {
   AllocateLoadBuffer();
   shell.overlayOn = false;
   shell.barClearFrames = 0;
-  // Debug mode: with the link library next to the program, and only for playback on a screen.
-  shell.liveMode = !shell.captureMode && OpenLiveLink() &&
-                   (line.live || AskYesNo("QOR_DEBUG_MODE=TRUE", "QOR"));
+  // Debug mode only for playback on a screen.
+  const LiveStart live = shell.captureMode ? LiveStart::Normal : ChooseLiveMode(line.live);
+  if (live == LiveStart::Failed) return 1;
+  shell.liveMode = live == LiveStart::Live;
   if (shell.liveMode) {
     displayConfig.textureSettings.compressionRequested = true;
     OpenDisplay(320, 240, 32, false, GLUT_STENCIL);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/message_box.h"
 #include "platform/spectrum.h"
@@ -9,8 +10,12 @@
 
 namespace {
 
+// The way out when no sound device can be opened: the null output keeps the music clock running.
+constexpr const char* kPlayWithoutSound =
+    "To play without sound, start with --sound none or choose \"No Sound\" as the launcher's Sound Driver.";
+
 // The messages keep the wording users know; the real reason goes to stderr beside them.
-[[noreturn]] void SoundFailure(const char* text, bool closeSound) {
+[[noreturn]] void SoundFailure(const std::string& text, bool closeSound) {
   ShowWarning(text, "FMOD Error");
   std::fprintf(stderr, "  reason: %s\n", SoundLastError());
   if (closeSound) SoundClose();
@@ -27,7 +32,11 @@ void StartSound() {
   // state exists, so that it runs before that destructor; closing again after StopSound does
   // nothing.
   std::atexit(SoundClose);
-  if (!SoundInit()) SoundFailure("Couldn't init FMOD!", false);
+  if (!SoundInit()) {
+    SoundFailure(shell.soundOutput == SoundOutput::None ? "Couldn't init FMOD!"
+                                                        : std::string("Couldn't init FMOD!\r") + kPlayWithoutSound,
+                 false);
+  }
   if (!SoundStreamOpen("sunhalver.mp3", shell.liveMode)) SoundFailure("Couldn't load sunhalver.mp3!", true);
   shell.musicLengthMs = SoundStreamLengthMs();
   ResetSmoothedSpectrum();

@@ -18,8 +18,9 @@
 
 namespace {
 
-void OverlayLine(float y, const std::string& text) {
-  DrawText(text, 0.01f, y, 0.00018f, 0.00018f, 1, 1, 1, true);
+// A space between label and value: "time 8200/109940" reads, "time8200/109940" does not.
+void OverlayLine(float y, const char* label, const std::string& value) {
+  DrawText(std::string(label) + " " + value, 0.01f, y, 0.00018f, 0.00018f, 1, 1, 1, true);
 }
 
 std::string Number(int32_t value) { return std::to_string(value); }
@@ -46,24 +47,24 @@ void DrawOverlay() {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
-  OverlayLine(0.29f, "time" + Number(shell.musicPositionMs) + "/" + Number(shell.musicLengthMs));
-  OverlayLine(0.25f, "scenes" + Number(static_cast<int32_t>(sceneTables.sceneTable.size())));
-  OverlayLine(0.21f, "maxtexsize" + Number(displayConfig.textureSettings.maxTextureSize));
-  OverlayLine(0.17f, "objpolys" + Number(renderStatistics.polygonsDrawn));
+  OverlayLine(0.29f, "time", Number(shell.musicPositionMs) + "/" + Number(shell.musicLengthMs));
+  OverlayLine(0.25f, "scenes", Number(static_cast<int32_t>(sceneTables.sceneTable.size())));
+  OverlayLine(0.21f, "maxtexsize", Number(displayConfig.textureSettings.maxTextureSize));
+  OverlayLine(0.17f, "objpolys", Number(renderStatistics.polygonsDrawn));
   renderStatistics.polygonsDrawn = 0;
-  OverlayLine(0.13f, "parsys" + Number(renderStatistics.particleSystemsDrawn));
+  OverlayLine(0.13f, "parsys", Number(renderStatistics.particleSystemsDrawn));
   renderStatistics.particleSystemsDrawn = 0;
-  OverlayLine(0.09f, "objs" + Number(renderStatistics.objectsDrawn));
+  OverlayLine(0.09f, "objs", Number(renderStatistics.objectsDrawn));
   renderStatistics.objectsDrawn = 0;
   const int32_t startMs = MsFromFrame(sequence.startFrame);
-  OverlayLine(0.01f, "avfps" + FrameRateText(shell.framesDrawn, shell.musicPositionMs - startMs));
+  OverlayLine(0.01f, "avfps", FrameRateText(shell.framesDrawn, shell.musicPositionMs - startMs));
   ++shell.fpsFrameCount;
   if (shell.fpsLastMs + 1000 < shell.musicPositionMs) {
     shell.fpsText = FrameRateText(shell.fpsFrameCount, shell.musicPositionMs - shell.fpsLastMs);
     shell.fpsLastMs = shell.musicPositionMs;
     shell.fpsFrameCount = 0;
   }
-  OverlayLine(0.05f, "fps" + shell.fpsText);
+  OverlayLine(0.05f, "fps", shell.fpsText);
 
   glDisable(GL_LINE_SMOOTH);
   glDisable(GL_BLEND);

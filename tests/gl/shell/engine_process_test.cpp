@@ -12,6 +12,11 @@
 #include <vector>
 
 #include "data/png_io.h"
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "launcher/launcher.h"
 #include "platform/display_modes.h"
 #include "shell/display.h"
@@ -57,6 +62,13 @@ TEST(EngineProcess, CaptureIsRepeatableByteForByte) {
   const std::string range = " --from 30.5 --to 31.5 --step 20 --size 200x150";
   const EngineRun a = RunEngine("--data " + Production() + " --capture " + first.string() + range);
   ASSERT_EQ(a.exitCode, 0) << a.output;
+  // Nobody watches a capture: the software renderer's warning comes once, without the advice
+  // about a settings screen.
+  const std::string warning = "not 3d-hardware-accelerated";
+  const size_t at = a.output.find(warning);
+  EXPECT_NE(at, std::string::npos) << a.output;
+  EXPECT_EQ(a.output.find(warning, at + 1), std::string::npos) << a.output;
+  EXPECT_EQ(a.output.find("Settings Screen"), std::string::npos) << a.output;
   const EngineRun b = RunEngine("--data " + Production() + " --capture " + second.string() + range);
   ASSERT_EQ(b.exitCode, 0) << b.output;
   int frames = 0;
@@ -92,6 +104,8 @@ TEST(EngineProcess, FailuresGiveAMessageAndANonZeroExit) {
       // The band of a 642-wide picture is 289 rows: the encoder needs even sides.
       {"--export x.mp4 --size 642x482 --aspect band", "", "an even width and height, not 642x289", 1},
       {"--windowed", "env -u DISPLAY", "no X display", 1},
+      // The hint is a command that runs as printed, with an X server of its own.
+      {"--windowed", "env -u DISPLAY", "  xvfb-run -a " + (BinaryDir() / "src/shell/glzeph").string() + " --data ", 1},
       {"--data " + empty.string() + " --capture " + (empty / "frames").string(), "",
        "Couldn't load sunhalver.mp3!", 1},
       {"--frobnicate", "", "unknown option --frobnicate", 2},
@@ -116,6 +130,9 @@ TEST(EngineProcess, FailuresGiveAMessageAndANonZeroExit) {
       {"--benchmark --from 10 --to 5", "", "--to must not come before --from", 2},
       {"--benchmark --capture x", "", "cannot be combined", 2},
       {"--data " + Production() + " --benchmark-json /nonexistent/b.json", "", "cannot write /nonexistent/b.json", 1},
+      // No sound device: the message names the way out.
+      {"--data " + Production() + " --windowed 320x240 --batch --sound default", "SDL_AUDIODRIVER=nosuchdriver",
+       "Couldn't init FMOD!\nTo play without sound, start with --sound none", 1},
   };
   for (const auto& c : cases) {
     const EngineRun run = RunEngine(c.arguments, c.environment);
@@ -361,15 +378,65 @@ TEST(EngineProcess, LiveLinkShowsATimelineFaultOverThePicture) {
   EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
-// Without the library next to the program, --live changes nothing: the timeline ends the run.
-TEST(EngineProcess, LiveWithoutTheLibraryPlaysAsInNormalMode) {
-  const auto dir = ScratchDir("no-library");
-  std::filesystem::copy_file(BinaryDir() / "src/shell/glzeph", dir / "glzeph",
-                             std::filesystem::copy_options::overwrite_existing);
-  const std::string command = "cd '" + Production() + "' && timeout 60 '" + (dir / "glzeph").string() +
-                              "' --live --batch --windowed 320x240 --sound none 108.5 > /dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+namespace {
+
+// A listening socket on 127.0.0.1 that holds a port for as long as it lives.
+struct PortHolder {
+  int socket = -1;
+  int port = 0;
+  PortHolder() {
+    socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (socket < 0 || bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(socket, 1) != 0 || getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      return;
+    port = ntohs(address.sin_port);
+  }
+  ~PortHolder() {
+    if (socket >= 0) close(socket);
+  }
+};
+
+}  // namespace
+
+// Debug mode needs the link library. A plain start asks about it only when an author put the
+// library next to the program, and the link does not listen unless debug mode is chosen; --live
+// that cannot start the link says why and ends, rather than falling back to a launcher that would
+// wait for a click.
+TEST(EngineProcess, LiveLinkOnlyWhereTheLibraryIsAndOnlyInDebugMode) {
+  const auto alone = ScratchDir("no-library");
+  std::filesystem::copy_file(BinaryDir() / "src/shell/glzeph", alone / "glzeph");
+  const auto beside = ScratchDir("library-beside");
+  std::filesystem::copy_file(BinaryDir() / "src/shell/glzeph", beside / "glzeph");
+  std::filesystem::copy_file(BinaryDir() / "tools/live/glzeph_live.so", beside / "glzeph_live.so");
+  const PortHolder busy;
+  ASSERT_GT(busy.port, 0);
+  const std::string play = " --data " + Production() + " --batch --windowed 320x240 --sound none 108.5";
+  const struct {
+    std::filesystem::path program;
+    std::string arguments, environment;
+    int exitCode;
+    std::string message, absent;
+  } cases[] = {
+      {alone / "glzeph", "--live" + play, "", 1, "no live-link library", "System Launcher"},
+      {BinaryDir() / "src/shell/glzeph", "--live" + play, "GLZEPH_LIVE_PORT=" + std::to_string(busy.port), 1,
+       "the live link did not start", "System Launcher"},
+      {alone / "glzeph", "--live" + play, "GLZEPH_LIVE_LIBRARY=" + (alone / "none.so").string(), 1,
+       (alone / "none.so").string(), "System Launcher"},
+      // The question is answered No in a batch run; the production then plays to its end.
+      {beside / "glzeph", play.substr(1), "GLZEPH_LIVE_PORT=0", 0, "QOR_DEBUG_MODE=TRUE", "listening on"},
+      {alone / "glzeph", play.substr(1), "", 0, "", "QOR_DEBUG_MODE"},
+  };
+  for (const auto& c : cases) {
+    const EngineRun run = RunProgram(c.program.string(), c.arguments, "timeout 120 env " + c.environment);
+    const std::string context = c.program.string() + " " + c.arguments + " " + c.environment + "\n" + run.output;
+    EXPECT_EQ(run.exitCode, c.exitCode) << context;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << context;
+    EXPECT_EQ(run.output.find(c.absent), std::string::npos) << context;
+  }
 }
 
 TEST(EngineProcess, CaptureStopsWhereTheSoundtrackEnds) {
@@ -444,7 +511,7 @@ TEST(EngineProcess, LaunchersDefaultFullScreenPlaysOnTheDesktopsMode) {
   if (!IsDesktopMode(modes.current, chosen.width, chosen.height, chosen.bits))
     GTEST_SKIP() << "this display offers 800x600 / 32 beside its own mode: the default needs a mode switch";
   // "Let's trip!" has the focus: Return starts with everything as the launcher offers it. As in
-  // the Escape test, playback starts at 2 s: at frame 0 the clock reports a lost sync.
+  // the Escape test, playback starts at 2 s.
   const std::string start =
       "launcher=$(timeout 10 xdotool search --sync --onlyvisible --name '^glZEPH System Launcher$' | head -n 1)\n"
       "[ -n \"$launcher\" ] || exit 6\n"
@@ -526,6 +593,29 @@ std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// Runs a bash script in a scratch folder named name, with the production folder as its working
+// folder and $engine, $dir and $log set; returns the script's exit code and the engine's log.
+EngineRun RunEngineScript(const std::string& name, const std::string& body) {
+  const auto dir = ScratchDir(name);
+  const auto script = dir / "run.sh";
+  std::ofstream(script) << "cd '" << Production() << "'\n"
+                        << "engine='" << (BinaryDir() / "src/shell/glzeph").string() << "'\n"
+                        << "dir='" << dir.string() << "'\nlog=\"$dir/engine.log\"\n"
+                        << body;
+  const int status = std::system(("bash '" + script.string() + "'").c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(dir / "engine.log")};
+}
+
+// Pixels of an RGB24 frame that have exactly the colour r, g, b.
+double ShareOfColour(const std::string& rgb, uint8_t r, uint8_t g, uint8_t b) {
+  if (rgb.size() < 3) return 0;
+  size_t same = 0;
+  for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+    if (static_cast<uint8_t>(rgb[i]) == r && static_cast<uint8_t>(rgb[i + 1]) == g && static_cast<uint8_t>(rgb[i + 2]) == b)
+      ++same;
+  return static_cast<double>(same) / static_cast<double>(rgb.size() / 3);
 }
 
 }  // namespace
@@ -656,4 +746,61 @@ TEST(EngineProcess, CaptureWithoutItsDefinitionFileEndsNonZero) {
   EXPECT_NE(run.output.find("capture: 1 resource could not be read; missing: scr\\script_pelkin.ini"),
             std::string::npos)
       << run.output;
+}
+
+// A plain start as a new user makes it: the first window is the launcher, not a question, and
+// its quit button ends the run with exit code 0.
+TEST(EngineProcess, PlainStartShowsTheLauncherFirst) {
+  if (std::system("command -v xdotool > /dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
+  const EngineRun run = RunEngineScript("plain-start",
+      "\"$engine\" --sound none > \"$log\" 2>&1 &\n"
+      "pid=$!\n"
+      "for i in $(seq 150); do\n"
+      "  first=$(xdotool search --onlyvisible --name '^(QOR|Warning|glZEPH System Launcher)$' | head -n 1)\n"
+      "  [ -n \"$first\" ] && break; sleep 0.1\n"
+      "done\n"
+      "[ -n \"$first\" ] || { kill $pid; exit 3; }\n"
+      "name=$(xdotool getwindowname \"$first\")\n"
+      "[ \"$name\" = 'glZEPH System Launcher' ] || { echo \"first window: $name\" >> \"$log\"; kill $pid; exit 4; }\n"
+      "sleep 0.3; xdotool mousemove --window \"$first\" 160 344 click 1\n"  // "Outta here!"
+      "for i in $(seq 50); do kill -0 $pid 2> /dev/null || break; sleep 0.1; done\n"
+      "if kill -0 $pid 2> /dev/null; then kill $pid; exit 5; fi\n"
+      "wait $pid\n");
+  EXPECT_EQ(run.exitCode, 0) << "3: no window, 4: another window came first, 5: quitting did not end it\n"
+                             << run.output;
+}
+
+// On the software renderer the warning box comes up over the engine's window; once answered it is
+// gone from the X server and the picture shows where it was.
+TEST(EngineProcess, HardwareWarningIsGoneOnceAnswered) {
+  if (std::system("command -v xdotool > /dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
+  const auto dir = std::filesystem::temp_directory_path() / "glzeph-test-warning-box";
+  const EngineRun run = RunEngineScript("warning-box",
+      "\"$engine\" --windowed 320x240 --sound none 2 > \"$log\" 2>&1 &\n"
+      "pid=$!\n"
+      "trap 'kill $pid 2> /dev/null' EXIT\n"
+      "box=$(timeout 30 xdotool search --sync --onlyvisible --name '^Warning$' | head -n 1)\n"
+      "[ -n \"$box\" ] || exit 3\n"
+      "window=$(xdotool search --onlyvisible --name '^glZEPH$' | head -n 1)\n"
+      "[ -n \"$window\" ] || exit 4\n"
+      "eval $(xdotool getwindowgeometry --shell \"$box\"); bx=$X by=$Y bw=$WIDTH bh=$HEIGHT\n"
+      "eval $(xdotool getwindowgeometry --shell \"$window\")\n"
+      // The part of the engine's window that the box covers.
+      "x0=$((bx > X ? bx : X)); y0=$((by > Y ? by : Y))\n"
+      "x1=$((bx + bw < X + WIDTH ? bx + bw : X + WIDTH)); y1=$((by + bh < Y + HEIGHT ? by + bh : Y + HEIGHT))\n"
+      "[ $x1 -gt $x0 ] && [ $y1 -gt $y0 ] || exit 5\n"
+      "grab() { ffmpeg -nostdin -v error -f x11grab -video_size $((x1 - x0))x$((y1 - y0)) "
+      "-i \"$DISPLAY+$x0,$y0\" -frames:v 1 -f rawvideo -pix_fmt rgb24 -y \"$dir/$1\"; }\n"
+      "sleep 0.5; grab before.rgb || exit 6\n"
+      "xdotool mousemove --window \"$box\" $((bw - 55)) $((bh - 22)) click 1\n"  // "Close"
+      "sleep 5\n"
+      "kill -0 $pid 2> /dev/null || exit 7\n"
+      "[ -z \"$(xdotool search --name '^Warning$')\" ] || exit 8\n"
+      "grab after.rgb || exit 6\n");
+  ASSERT_EQ(run.exitCode, 0) << "3: no box, 4: no engine window, 5: the box is not over the window, "
+                                "6: no grab, 7: the engine ended, 8: a window of the box remains\n"
+                             << run.output;
+  // The box's face is FLTK's grey; the production's picture is not.
+  EXPECT_GT(ShareOfColour(Slurp(dir / "before.rgb"), 0xc0, 0xc0, 0xc0), 0.5);
+  EXPECT_LT(ShareOfColour(Slurp(dir / "after.rgb"), 0xc0, 0xc0, 0xc0), 0.05);
 }

@@ -29,8 +29,14 @@ TEST(FrameClock, VerdictOfOneReading) {
       {4, 4, 100, true, ClockVerdict::Wait},
       {3, 4, 100, true, ClockVerdict::Wait},
       {4, 4, 100, false, ClockVerdict::MusicStopped},  // a stopped stream must not hang the wait
-      {0, 0, 100, true, ClockVerdict::LostSync},
-      {0, 0, 100, false, ClockVerdict::LostSync},
+      // A start from 0: loading ends once the music is past 0 ms, which may still be frame 0.
+      {0, 0, 100, true, ClockVerdict::Wait},
+      {0, 0, 100, false, ClockVerdict::MusicStopped},
+      {1, 0, 100, true, ClockVerdict::Draw},
+      // After a drawn frame, a position back below frame 1 is a stream that was reset or stopped.
+      {0, 1, 100, true, ClockVerdict::LostSync},
+      {0, 57, 100, true, ClockVerdict::LostSync},
+      {0, 57, 100, false, ClockVerdict::LostSync},
   };
   for (const auto& c : cases)
     EXPECT_EQ(JudgeFrame(c.frame, c.previous, c.endFrame, c.playing), c.verdict)
@@ -163,6 +169,16 @@ TEST(FrameClock, SleepingWaitSleepsAllButTheLastMillisecond) {
   EXPECT_EQ(reading.ms, 1009);
   EXPECT_GE(stream.sleptUs, 8000);
   EXPECT_LE(stream.wallUs, 9100);
+}
+
+TEST(FrameClock, StartFromZeroWaitsForTheFirstFrameInsteadOfLosingSync) {
+  // Loading ended at 3 ms: frame 0, the start frame. Frame 1 begins at 9 ms.
+  SimulatedStream stream{0, 0, [](int64_t us) { return static_cast<int32_t>(3 + us / 1000); }};
+  const FrameReading reading = AwaitFrame(0, 900, stream.Clock());
+  EXPECT_EQ(reading.verdict, ClockVerdict::Draw);
+  EXPECT_EQ(reading.previous, 0);
+  EXPECT_EQ(reading.current, 1);
+  EXPECT_EQ(reading.ms, 9);
 }
 
 TEST(FrameClock, NextFrameBeginsAtTheFirstPositionOfAHigherFrame) {

@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "studio_edit.h"
+#include "studio_project.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct WordCase {
+  const char* what;
+  std::optional<std::string> (*edit)(const std::string&);
+  const char* line;
+  const char* expected;  // nullptr: refused
+};
+
+TEST(StudioEdit, ReplacesOnlyTheWordAsked) {
+  const WordCase cases[] = {
+      {"constant keeps its comment", [](const std::string& l) { return SetParamValueWord(l, "0.5"); },
+       "    R = 1   # red", "    R = 0.5   # red"},
+      {"constant keeps min and max", [](const std::string& l) { return SetParamValueWord(l, "4"); },
+       "  X = 3 min 0 max 5", "  X = 4 min 0 max 5"},
+      {"a line without = is no parameter", [](const std::string& l) { return SetParamValueWord(l, "4"); },
+       "  depth 3", nullptr},
+      {"a # inside quotes is no comment", [](const std::string& l) { return SetParamValueWord(l, "\"B\""); },
+       "  NAME = \"A#B\" # c", "  NAME = \"B\" # c"},
+      {"key by index", [](const std::string& l) { return SetKeyWord(l, 1, "0.6", "2"); },
+       "  R = linear 0:0 0.5:1 1:0 # fade", "  R = linear 0:0 0.6:2 1:0 # fade"},
+      {"quoted text with a colon is no key", [](const std::string& l) { return SetKeyWord(l, 0, "0.1", "9"); },
+       "  R = linear text \"a:b\" 0:0 1:1", "  R = linear text \"a:b\" 0.1:9 1:1"},
+      {"key past the last", [](const std::string& l) { return SetKeyWord(l, 2, "0.6", "2"); },
+       "  R = linear 0:0 1:1", nullptr},
+      {"key in a comment is not a key", [](const std::string& l) { return SetKeyWord(l, 1, "0.6", "2"); },
+       "  R = linear 0:0 # 1:1", nullptr},
+      {"place of a key in beats", [](const std::string& l) { return KeyPlaceWord(l, 1); },
+       "  R = spline 0:0 2b:1 # two beats in", "2b"},
+      {"a quoted word is one word", [](const std::string& l) { return LineWord(l, 1); },
+       "layer \"two words\" # name", "\"two words\""},
+      {"no word in a comment", [](const std::string& l) { return LineWord(l, 1); }, "  depth # 3", nullptr},
+      {"setting", [](const std::string& l) { return SetSettingWord(l, "start", "9:1"); },
+       "  start 15.36  # build", "  start 9:1  # build"},
+      {"another setting is left alone", [](const std::string& l) { return SetSettingWord(l, "start", "1"); },
+       "  length 2", nullptr},
+  };
+  for (const WordCase& c : cases) {
+    const std::optional<std::string> got = c.edit(c.line);
+    if (c.expected == nullptr)
+      EXPECT_FALSE(got) << c.what << ": " << got.value_or("");
+    else
+      EXPECT_EQ(got.value_or("(refused)"), c.expected) << c.what;
+  }
+}
+
+TEST(StudioEdit, LineEndsAndNeighboursAreKept) {
+  const std::string crlf = "a\r\nb\r\nc";
+  EXPECT_EQ(ReplaceTextLine(crlf, 2, "B"), "a\r\nB\r\nc");
+  EXPECT_EQ(ReplaceTextLine(crlf, 3, "C"), "a\r\nb\r\nC");
+  EXPECT_EQ(TextLine(crlf, 2), "b");
+  EXPECT_FALSE(ReplaceTextLine(crlf, 4, "x"));
+  EXPECT_FALSE(ReplaceTextLine(crlf, 0, "x"));
+  EXPECT_EQ(InsertTextLineAfter(crlf, 1, "new"), "a\r\nnew\r\nb\r\nc");
+  EXPECT_EQ(InsertTextLineAfter("a\nb", 2, "new"), "a\nb\nnew");
+}
+
+// A production folder in a fresh temporary directory.
+class StudioProjectTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/studio-test-XXXXXX";
+    root_ = mkdtemp(pattern);
+    fs::create_directories(root_ / "timeline");
+    Write("10-head.txt", kHead);
+    Write("20-layers.txt", kLayers);
+    std::string why;
+    ASSERT_TRUE(project_.Open(root_.string(), why)) << why;
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(root_ / "timeline" / name, std::ios::binary) << text;
+  }
+  std::string Read(const std::string& name) {
+    std::ifstream in(root_ / "timeline" / name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  StudioEdit Edit(const std::string& kind) {
+    StudioEdit edit;
+    edit.file = "20-layers.txt";
+    edit.hash = ContentHash(Read(edit.file));
+    edit.kind = kind;
+    edit.layer = 0;
+    edit.effect = 0;
+    return edit;
+  }
+
+  static constexpr const char* kHead = "timeline \"T\"\ntempo 120 4 0\nstart 0\nend 10\n";
+  static constexpr const char* kLayers =
+      "# the layers\n"
+      "layer \"one\"   # first\n"
+      "  start 1:1\n"
+      "  length 4\n"
+      "  depth 2\n"
+      "  effect GL CLEARCOLOR\n"
+      "    R = 0.50    # half red\n"
+      "    G = linear 0:0 0.5:1 1:0\n"
+      "    B = \"TEXT\"\n"
+      "    A = linear 0:0 2b:1 1:1\n";
+  fs::path root_;
+  StudioProject project_;
+};
+
+TEST_F(StudioProjectTest, AnEditChangesOneLineAndUndoRestoresTheBytes) {
+  struct Case {
+    const char* what;
+    StudioEdit edit;
+    int line;  // from 1 in kLayers
+    const char* becomes;
+  };
+  StudioEdit param = Edit("param");
+  param.param = 0;
+  param.value = 0.25;
+  StudioEdit key = Edit("key");
+  key.param = 1;
+  key.key = 1;
+  key.place = 0.25;
+  key.value = 0.75;
+  StudioEdit beats = Edit("key");
+  beats.param = 3;
+  beats.key = 1;
+  beats.place = 120.0 / 241;  // frame 120 of a 4 s layer (241 frames) at 120 BPM: 4 beats in
+  beats.value = 0.5;
+  StudioEdit start = Edit("layer");
+  start.field = "start";
+  start.value = 2;  // 2 s at 120 BPM is bar 2, beat 1
+  StudioEdit depth = Edit("layer");
+  depth.field = "depth";
+  depth.value = 7;
+  const Case cases[] = {
+      {"constant", param, 7, "    R = 0.25    # half red"},
+      {"key", key, 8, "    G = linear 0:0 0.25:0.75 1:0"},
+      {"start keeps bars and beats", start, 3, "  start 2:1"},
+      {"key keeps beats", beats, 10, "    A = linear 0:0 4b:0.5 1:1"},
+      {"depth", depth, 5, "  depth 7"},
+  };
+  for (const Case& c : cases) {
+    const std::string before = Read("20-layers.txt");
+    const EditOutcome outcome = project_.Apply(c.edit);
+    ASSERT_TRUE(outcome.ok) << c.what << ": " << outcome.error;
+    EXPECT_FALSE(outcome.image.empty()) << c.what;
+    const std::string after = Read("20-layers.txt");
+    std::optional<std::string> expected = ReplaceTextLine(before, c.line, c.becomes);
+    EXPECT_EQ(after, expected.value_or("")) << c.what;
+
+    ASSERT_TRUE(project_.Undo().ok) << c.what;
+    EXPECT_EQ(Read("20-layers.txt"), before) << c.what;
+    ASSERT_TRUE(project_.Redo().ok) << c.what;
+    EXPECT_EQ(Read("20-layers.txt"), after) << c.what;
+    ASSERT_TRUE(project_.Undo().ok) << c.what;
+  }
+  EXPECT_EQ(Read("20-layers.txt"), kLayers);
+  EXPECT_FALSE(project_.Undo().ok);
+}
+
+// The authoring checks judge the edited file: what the engine would not play as written is
+// refused with its place, what plays but looks wrong is written and named.
+TEST_F(StudioProjectTest, TheAuthoringChecksJudgeEachEdit) {
+  StudioEdit depth = Edit("layer");
+  depth.field = "depth";
+  depth.value = 70;  // the player draws depths 0 to 63
+  const EditOutcome refused = project_.Apply(depth);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.error.rfind("20-layers.txt:5:", 0), 0u) << refused.error;
+  EXPECT_EQ(Read("20-layers.txt"), kLayers);
+
+  StudioEdit red = Edit("param");
+  red.param = 0;
+  red.value = 2;  // a colour amount above 1
+  const EditOutcome written = project_.Apply(red);
+  ASSERT_TRUE(written.ok) << written.error;
+  ASSERT_EQ(written.warnings.size(), 1u);
+  EXPECT_EQ(written.warnings[0].rfind("20-layers.txt:7:", 0), 0u) << written.warnings[0];
+  EXPECT_NE(written.warnings[0].find("warning"), std::string::npos) << written.warnings[0];
+}
+
+TEST_F(StudioProjectTest, AMissingSettingGetsOneLineAfterTheLayer) {
+  StudioEdit edit = Edit("layer");
+  edit.field = "enabled";
+  edit.value = 0;
+  ASSERT_TRUE(project_.Apply(edit).ok);
+  EXPECT_EQ(Read("20-layers.txt"), InsertTextLineAfter(kLayers, 2, "  enabled no"));
+}
+
+TEST_F(StudioProjectTest, RefusedEditsWriteNothing) {
+  struct Case {
+    const char* what;
+    StudioEdit edit;
+    const char* error;  // part of the message
+    bool conflict;
+  };
+  StudioEdit stale = Edit("param");
+  stale.param = 0;
+  stale.value = 1;
+  stale.hash = ContentHash("an older text");
+  StudioEdit missingLayer = Edit("param");
+  missingLayer.layer = 9;
+  missingLayer.param = 0;
+  missingLayer.value = 1;
+  StudioEdit text = Edit("param");
+  text.param = 2;
+  text.value = 1;
+  StudioEdit keyPastNeighbour = Edit("key");
+  keyPastNeighbour.param = 1;
+  keyPastNeighbour.key = 1;
+  keyPastNeighbour.place = 1.5;
+  keyPastNeighbour.value = 0;
+  StudioEdit depth = Edit("layer");
+  depth.field = "depth";
+  depth.value = 256;
+  StudioEdit wrongFile = Edit("param");
+  wrongFile.file = "10-head.txt";
+  wrongFile.hash = ContentHash(Read("10-head.txt"));
+  wrongFile.param = 0;
+  const Case cases[] = {
+      {"file changed since the page read it", stale, "file changed", true},
+      {"missing layer", missingLayer, "no layer 9", false},
+      {"a text is no constant number", text, "not a constant number", false},
+      {"key beyond its neighbour", keyPastNeighbour, "between its neighbours", false},
+      {"depth above 255", depth, "depth", false},
+      {"layer named in another file", wrongFile, "not in 10-head.txt", false},
+  };
+  for (const Case& c : cases) {
+    const EditOutcome outcome = project_.Apply(c.edit);
+    EXPECT_FALSE(outcome.ok) << c.what;
+    EXPECT_NE(outcome.error.find(c.error), std::string::npos) << c.what << ": " << outcome.error;
+    EXPECT_EQ(outcome.conflict, c.conflict) << c.what;
+    EXPECT_EQ(Read("20-layers.txt"), kLayers) << c.what;
+  }
+}
+
+TEST_F(StudioProjectTest, AFolderThatDoesNotCompileNamesFileAndLineAndTakesNoEdit) {
+  Write("10-head.txt", std::string(kHead) + "bogus words\n");
+  StudioEdit edit = Edit("param");
+  edit.param = 0;
+  edit.value = 1;
+  const EditOutcome outcome = project_.Apply(edit);
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.error.rfind("10-head.txt:5:", 0), 0u) << outcome.error;
+  EXPECT_EQ(Read("20-layers.txt"), kLayers);
+}
+
+TEST_F(StudioProjectTest, SymbolicLinksAndOddNamesAreNeitherReadNorWritten) {
+  const fs::path outside = root_ / "outside.txt";
+  std::ofstream(outside) << "layer \"secret\"\n";
+  fs::create_symlink(outside, root_ / "timeline" / "30-link.txt");
+  StudioSnapshot snapshot;
+  std::string why;
+  ASSERT_TRUE(project_.Snapshot(snapshot, why)) << why;
+  ASSERT_EQ(snapshot.files.size(), 2u);
+  EXPECT_TRUE(snapshot.compiled) << snapshot.failure;
+
+  for (const char* name : {"../outside.txt", "/etc/passwd", ".hidden.txt", "a/b.txt", "x.txt.bak", "..txt"})
+    EXPECT_FALSE(IsTimelineFileName(name)) << name;
+  StudioEdit edit = Edit("param");
+  edit.file = "30-link.txt";
+  edit.hash = ContentHash(Read("30-link.txt"));
+  edit.param = 0;
+  edit.value = 1;
+  EXPECT_FALSE(project_.Apply(edit).ok);
+  EXPECT_EQ(Read("30-link.txt"), "layer \"secret\"\n");
+
+  // A timeline folder that is itself a link out is refused.
+  const fs::path other = root_ / "other";
+  fs::create_directories(other);
+  fs::create_directory_symlink(root_ / "timeline", other / "timeline");
+  StudioProject linked;
+  EXPECT_FALSE(linked.Open(other.string(), why));
+}
+
+}  // namespace

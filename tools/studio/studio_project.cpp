@@ -1,0 +1,426 @@
+#include "studio_project.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "base/sequence_format.h"
+#include "check_message.h"
+#include "timeline_check.h"
+#include "studio_edit.h"
+#include "text_numbers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A timeline file is a few tens of kilobytes; anything far larger is not one.
+constexpr off_t kMaxFileBytes = 8 << 20;
+
+// Reads a plain file without following a symbolic link.
+bool ReadPlainFile(const std::string& path, std::string& text, std::string& why) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  struct stat info {};
+  if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxFileBytes) {
+    if (fd >= 0) close(fd);
+    why = fs::path(path).filename().string() + ": cannot read (not a plain file, or too large)";
+    return false;
+  }
+  text.assign(static_cast<size_t>(info.st_size), '\0');
+  size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = read(fd, text.data() + got, text.size() - got);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  close(fd);
+  text.resize(got);
+  return true;
+}
+
+// Writes text to a file of that name that did not exist before (a leftover of ours is removed).
+bool WriteFresh(const std::string& path, const std::string& text) {
+  unlink(path.c_str());
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  bool ok = fd >= 0;
+  size_t put = 0;
+  while (ok && put < text.size()) {
+    const ssize_t n = write(fd, text.data() + put, text.size() - put);
+    ok = n > 0;
+    if (ok) put += static_cast<size_t>(n);
+  }
+  if (fd >= 0) ok = fsync(fd) == 0 && close(fd) == 0 && ok;
+  if (!ok) unlink(path.c_str());
+  return ok;
+}
+
+// The files of the folder the way the compiler counts their lines: each ends with a line end.
+int LineCount(const std::string& text) {
+  int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  return lines + (!text.empty() && text.back() != '\n');
+}
+
+// A compiler message names files by the paths it was given; the page knows them by name.
+std::string ByName(std::string message, const std::string& folder) {
+  const std::string prefix = folder + "/";
+  if (message.rfind(prefix, 0) == 0) message.erase(0, prefix.size());
+  if (message.rfind(".studio-", 0) == 0) {
+    message.erase(0, 8);
+    const size_t temp = message.find(".tmp:");
+    if (temp != std::string::npos) message.erase(temp, 4);
+  }
+  return message;
+}
+
+bool CompileSources(const std::string& folder, const std::vector<TimelineSource>& files,
+                    const std::string& replaced, CompiledTimeline& compiled, std::string& failure) {
+  std::vector<std::string> paths;
+  for (const TimelineSource& file : files)
+    paths.push_back(folder + "/" + (file.name == replaced ? ".studio-" + file.name + ".tmp" : file.name));
+  if (paths.empty()) {
+    failure = "timeline: no .txt files";
+    return false;
+  }
+  if (CompileTimelineFiles(paths, compiled, failure)) return true;
+  failure = ByName(failure, folder);
+  return false;
+}
+
+// How a time is written back: in the musical form when the word it replaces was musical and the
+// value has one, else in seconds or as a fraction.
+std::string TimeWord(double value, const std::string& oldWord, TimeUse use, const std::optional<Tempo>& tempo,
+                     int32_t layerFrames) {
+  const char unit = oldWord.empty() ? ' ' : oldWord.back();
+  // A key place counts the layer's frames and one more, as the compiler reads "30f" and "2b"; a
+  // dragged key lands near a frame or beat, not on it, so it is rounded (to a frame, to a
+  // thousandth of a beat) and the compiled result is checked to be within a frame.
+  if (use == TimeUse::kKeyPlace && unit == 'f')
+    return FormatDouble(std::round(value * (layerFrames + 1.0))) + "f";
+  if (use == TimeUse::kKeyPlace && unit == 'b' && tempo)
+    return FormatDouble(std::round(value * (layerFrames + 1.0) * tempo->bpm / 3.6) / 1000) + "b";
+  const bool musical = oldWord.find(':') != std::string::npos || unit == 'b';
+  if (musical && tempo) {
+    const std::string word = MusicalTime(value, use, *tempo, layerFrames);
+    if (!word.empty()) return word;
+  }
+  return FormatDouble(value);
+}
+
+}  // namespace
+
+std::string ContentHash(const std::string& text) {
+  uint64_t hash = 14695981039346656037ull;
+  for (const unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+  char out[17];
+  std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(hash));
+  return out;
+}
+
+bool IsTimelineFileName(const std::string& name) {
+  if (name.size() < 5 || name.size() > 200 || name.front() == '.' ||
+      name.compare(name.size() - 4, 4, ".txt") != 0)
+    return false;
+  return std::all_of(name.begin(), name.end(), [](unsigned char c) {
+    return std::isalnum(c) || c == '-' || c == '_' || c == '.';
+  });
+}
+
+std::pair<int, int> StudioSnapshot::Locate(int folderLine) const {
+  for (size_t i = files.size(); i-- > 0;)
+    if (folderLine >= files[i].firstLine) return {static_cast<int>(i), folderLine - files[i].firstLine + 1};
+  return {-1, 0};
+}
+
+bool StudioProject::Open(const std::string& productionDir, std::string& why) {
+  std::error_code error;
+  const fs::path timeline = fs::path(productionDir) / "timeline";
+  if (fs::symlink_status(timeline, error).type() != fs::file_type::directory) {
+    why = timeline.string() + ": not a folder of its own (missing, or a symbolic link)";
+    return false;
+  }
+  folder_ = fs::canonical(timeline, error).string();
+  if (error) {
+    why = timeline.string() + ": " + error.message();
+    return false;
+  }
+  return true;
+}
+
+bool StudioProject::Snapshot(StudioSnapshot& snapshot, std::string& why) const {
+  snapshot = {};
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder_, error)) {
+    const std::string name = entry.path().filename().string();
+    if (IsTimelineFileName(name) && entry.symlink_status(error).type() == fs::file_type::regular)
+      names.push_back(name);
+  }
+  if (error) {
+    why = folder_ + ": " + error.message();
+    return false;
+  }
+  std::sort(names.begin(), names.end());
+  int line = 1;
+  for (const std::string& name : names) {
+    TimelineSource source;
+    source.name = name;
+    if (!ReadPlainFile(folder_ + "/" + name, source.text, why)) return false;
+    source.hash = ContentHash(source.text);
+    source.firstLine = line;
+    line += LineCount(source.text);
+    snapshot.files.push_back(std::move(source));
+  }
+  snapshot.compiled = CompileSources(folder_, snapshot.files, "", snapshot.timeline, snapshot.failure);
+  return true;
+}
+
+EditOutcome StudioProject::Replace(const std::string& file, const std::string& expectedHash, const std::string& text,
+                                   const std::function<std::string(const CompiledTimeline&)>& verify) {
+  EditOutcome outcome;
+  StudioSnapshot now;
+  if (!Snapshot(now, outcome.error)) return outcome;
+  const auto source = std::find_if(now.files.begin(), now.files.end(),
+                                   [&](const TimelineSource& s) { return s.name == file; });
+  if (source == now.files.end()) {
+    outcome.error = file + ": no such timeline file";
+    return outcome;
+  }
+  if (source->hash != expectedHash) {
+    outcome.conflict = true;
+    outcome.error = file + ": file changed on disk; reload to see it";
+    return outcome;
+  }
+  // The new text is compiled with the rest of the folder from a file beside the old one, which
+  // becomes the file only when it compiles.
+  const std::string temp = folder_ + "/.studio-" + file + ".tmp";
+  if (!WriteFresh(temp, text)) {
+    outcome.error = file + ": cannot write";
+    return outcome;
+  }
+  CompiledTimeline compiled;
+  std::string failure;
+  if (!CompileSources(folder_, now.files, file, compiled, failure)) {
+    unlink(temp.c_str());
+    outcome.error = failure;
+    return outcome;
+  }
+  if (verify) {
+    failure = verify(compiled);
+    if (!failure.empty()) {
+      unlink(temp.c_str());
+      outcome.error = failure;
+      return outcome;
+    }
+  }
+  // The authoring checks: an edit may not bring in an error (the compile would refuse the folder),
+  // and the page hears of the warnings it brings in.
+  std::vector<CheckMessage> before, after;
+  CheckTimelineText(file, source->text, nullptr, before);
+  CheckTimelineText(file, text, nullptr, after);
+  auto known = [&](const CheckMessage& m) {
+    return std::any_of(before.begin(), before.end(), [&](const CheckMessage& b) { return b.text == m.text; });
+  };
+  for (const CheckMessage& message : after) {
+    if (known(message)) continue;
+    if (message.error) {
+      unlink(temp.c_str());
+      outcome.error = FormatCheckMessage(message);
+      return outcome;
+    }
+    outcome.warnings.push_back(FormatCheckMessage(message));
+  }
+  // Last look before the rename: a save made meanwhile by an editor wins over this edit.
+  std::string current, why;
+  if (!ReadPlainFile(folder_ + "/" + file, current, why) || ContentHash(current) != expectedHash) {
+    unlink(temp.c_str());
+    outcome.conflict = true;
+    outcome.error = file + ": file changed on disk; reload to see it";
+    return outcome;
+  }
+  if (rename(temp.c_str(), (folder_ + "/" + file).c_str()) != 0) {
+    unlink(temp.c_str());
+    outcome.error = file + ": cannot write";
+    return outcome;
+  }
+  outcome.ok = true;
+  outcome.image = std::move(compiled.bytes);
+  return outcome;
+}
+
+EditOutcome StudioProject::Apply(const StudioEdit& edit) {
+  std::lock_guard lock(mutex_);
+  EditOutcome outcome;
+  StudioSnapshot now;
+  if (!Snapshot(now, outcome.error)) return outcome;
+  if (!now.compiled) {
+    outcome.error = now.failure;
+    return outcome;
+  }
+  const Timeline& timeline = now.timeline.timeline;
+  if (edit.layer < 0 || edit.layer >= static_cast<int>(timeline.layers.size())) {
+    outcome.error = "no layer " + std::to_string(edit.layer);
+    return outcome;
+  }
+  const TimelineLayer& layer = timeline.layers[static_cast<size_t>(edit.layer)];
+  const auto [fileIndex, layerLine] = now.Locate(layer.line);
+  if (fileIndex < 0 || now.files[static_cast<size_t>(fileIndex)].name != edit.file) {
+    outcome.error = "layer " + std::to_string(edit.layer) + " is not in " + edit.file;
+    return outcome;
+  }
+  const TimelineSource& source = now.files[static_cast<size_t>(fileIndex)];
+  if (source.hash != edit.hash) {
+    outcome.conflict = true;
+    outcome.error = edit.file + ": file changed on disk; reload to see it";
+    return outcome;
+  }
+  const int32_t layerFrames = static_cast<int32_t>(std::nearbyint(layer.length * 60));
+  const size_t l = static_cast<size_t>(edit.layer);
+  std::optional<std::string> text;
+  std::function<std::string(const CompiledTimeline&)> verify;
+
+  if (edit.kind == "param" || edit.kind == "key") {
+    if (edit.effect < 0 || edit.effect >= static_cast<int>(layer.effects.size())) {
+      outcome.error = "layer " + std::to_string(edit.layer) + " has no effect " + std::to_string(edit.effect);
+      return outcome;
+    }
+    const TimelineEffect& effect = layer.effects[static_cast<size_t>(edit.effect)];
+    if (edit.param < 0 || edit.param >= static_cast<int>(effect.params.size())) {
+      outcome.error = "the effect has no parameter " + std::to_string(edit.param);
+      return outcome;
+    }
+    const size_t e = static_cast<size_t>(edit.effect), p = static_cast<size_t>(edit.param);
+    const TimelineParam& param = effect.params[p];
+    const auto [paramFile, paramLine] = now.Locate(param.line);
+    const std::optional<std::string> line = TextLine(source.text, paramLine);
+    if (paramFile != fileIndex || !line) {
+      outcome.error = param.name + " is not written in " + edit.file;
+      return outcome;
+    }
+    if (edit.kind == "param") {
+      if (param.mode != kParamConstant || !param.text.empty()) {
+        outcome.error = param.name + " is not a constant number";
+        return outcome;
+      }
+      const std::optional<std::string> changed = SetParamValueWord(*line, FormatDouble(edit.value));
+      if (changed) text = ReplaceTextLine(source.text, paramLine, *changed);
+      verify = [=](const CompiledTimeline& c) -> std::string {
+        return SameBits(c.timeline.layers[l].effects[e].params[p].value, edit.value) ? "" : "the value did not take";
+      };
+    } else {
+      if ((param.mode != kParamLinearKeys && param.mode != kParamSplineKeys) || edit.key < 0 ||
+          edit.key >= static_cast<int>(param.keys.size())) {
+        outcome.error = param.name + " has no key " + std::to_string(edit.key);
+        return outcome;
+      }
+      const size_t k = static_cast<size_t>(edit.key);
+      // Keys stay in order: a key is moved between its neighbours at most.
+      const double lo = k > 0 ? param.keys[k - 1].fraction : 0;
+      const double hi = k + 1 < param.keys.size() ? param.keys[k + 1].fraction : 1;
+      if (!(edit.place >= lo && edit.place <= hi)) {
+        outcome.error = "a key moves between its neighbours only";
+        return outcome;
+      }
+      // The old place word, to keep its form (fraction, frames or beats).
+      const std::string oldPlace = KeyPlaceWord(*line, edit.key).value_or("");
+      const std::string place = TimeWord(edit.place, oldPlace, TimeUse::kKeyPlace, timeline.tempo, layerFrames);
+      const std::optional<std::string> changed = SetKeyWord(*line, edit.key, place, FormatDouble(edit.value));
+      if (changed) text = ReplaceTextLine(source.text, paramLine, *changed);
+      verify = [=](const CompiledTimeline& c) -> std::string {
+        const TimelineKey& key = c.timeline.layers[l].effects[e].params[p].keys[k];
+        // A place in frames or beats lands on the nearest frame: close is right.
+        return SameBits(key.value, edit.value) && std::abs(key.fraction - edit.place) <= 1.0 / std::max(layerFrames, 1)
+                   ? ""
+                   : "the key did not take";
+      };
+    }
+  } else if (edit.kind == "layer") {
+    std::string word;
+    if (edit.field == "start" || edit.field == "length") {
+      if (!std::isfinite(edit.value) || edit.value < 0) {
+        outcome.error = edit.field + " must be a time of 0 or more";
+        return outcome;
+      }
+    } else if (edit.field == "depth") {
+      if (edit.value != std::floor(edit.value) || edit.value < 0 || edit.value > 255) {
+        outcome.error = "depth is a whole number from 0 to 255";
+        return outcome;
+      }
+      word = FormatDouble(edit.value);
+    } else if (edit.field == "enabled") {
+      word = edit.value != 0 ? "yes" : "no";
+    } else {
+      outcome.error = "a layer has no setting \"" + edit.field + "\"";
+      return outcome;
+    }
+    // The setting's line within the layer: after the layer line, before its first effect.
+    int settingLine = 0;
+    for (int at = layerLine + 1;; ++at) {
+      const std::optional<std::string> line = TextLine(source.text, at);
+      if (!line) break;
+      const std::string head = LineWord(*line, 0).value_or("");
+      if (head == "layer" || head == "effect") break;
+      if (head == edit.field) {
+        settingLine = at;
+        break;
+      }
+    }
+    if (word.empty()) {
+      const std::string old = settingLine > 0 ? LineWord(*TextLine(source.text, settingLine), 1).value_or("") : "";
+      word = TimeWord(edit.value, old, edit.field == "start" ? TimeUse::kMoment : TimeUse::kSpan, timeline.tempo, 0);
+    }
+    if (settingLine > 0) {
+      const std::optional<std::string> changed = SetSettingWord(*TextLine(source.text, settingLine), edit.field, word);
+      if (changed) text = ReplaceTextLine(source.text, settingLine, *changed);
+    } else {
+      text = InsertTextLineAfter(source.text, layerLine, "  " + edit.field + " " + word);
+    }
+    const std::string field = edit.field;
+    const double value = edit.value;
+    verify = [=](const CompiledTimeline& c) -> std::string {
+      const TimelineLayer& after = c.timeline.layers[l];
+      const bool same = field == "start"    ? std::abs(after.start - value) < 1e-9
+                        : field == "length" ? std::abs(after.length - value) < 1e-9
+                        : field == "depth"  ? after.depth == static_cast<int>(value)
+                                            : (after.enabled != 0) == (value != 0);
+      return same ? "" : "the " + field + " did not take";
+    };
+  } else {
+    outcome.error = "unknown edit \"" + edit.kind + "\"";
+    return outcome;
+  }
+  if (!text) {
+    outcome.error = edit.file + ": the line to change is not in the form the studio edits";
+    return outcome;
+  }
+  outcome = Replace(edit.file, edit.hash, *text, verify);
+  if (outcome.ok) {
+    undo_.push_back({edit.file, source.text, *text});
+    redo_.clear();
+  }
+  return outcome;
+}
+
+EditOutcome StudioProject::Step(std::vector<Change>& from, std::vector<Change>& to, bool undo) {
+  std::lock_guard lock(mutex_);
+  EditOutcome outcome;
+  if (from.empty()) {
+    outcome.error = undo ? "nothing to undo" : "nothing to redo";
+    return outcome;
+  }
+  const Change change = from.back();
+  const std::string& expected = undo ? change.after : change.before;
+  outcome = Replace(change.file, ContentHash(expected), undo ? change.before : change.after, nullptr);
+  if (outcome.ok) {
+    from.pop_back();
+    to.push_back(change);
+  }
+  return outcome;
+}
+
+EditOutcome StudioProject::Undo() { return Step(undo_, redo_, true); }
+EditOutcome StudioProject::Redo() { return Step(redo_, undo_, false); }

@@ -1,0 +1,471 @@
+// glZEPH Studio page: the timeline as bars by depth over the soundtrack's waveform and the tempo's
+// bar/beat grid, an inspector for the selected layer and effect, and the engine's playhead.
+// The server keeps the text files and the undo history; the page only asks for edits.
+
+const token = document.body.dataset.token;
+const $ = (id) => document.getElementById(id);
+const MODES = { 0: 'constant', 1: 'linear', 2: 'spline', 3: 'sine', 100: 'spectrum' };
+const ROW = 20;
+// httplib on Debian 12 has no WebSocket: the playhead polls the engine's position instead.
+const POLL_MS = 200;
+const RELOAD_MS = 2000;
+
+const state = {
+  timeline: null, schema: null, peaks: null,
+  pxPerSecond: 12, scroll: 0,
+  selected: -1, effect: -1, curveParam: -1,
+  position: null, paused: false, connected: false,
+};
+
+async function api(path, body) {
+  const options = { headers: { 'X-Studio-Token': token } };
+  if (body !== undefined) {
+    options.method = 'POST';
+    options.headers['Content-Type'] = 'application/json';
+    options.body = JSON.stringify(body);
+  }
+  const response = await fetch(path, options);
+  let json = {};
+  try { json = await response.json(); } catch { json = { error: `HTTP ${response.status}` }; }
+  if (!response.ok && !json.error) json.error = `HTTP ${response.status}`;
+  return json;
+}
+
+function say(text, kind = 'info') {
+  const m = $('message');
+  m.textContent = text;
+  m.className = kind;
+}
+
+function fileHash(name) {
+  const file = state.timeline.files.find((f) => f.name === name);
+  return file ? file.hash : '';
+}
+
+function setTimeline(timeline) {
+  state.timeline = timeline;
+  if (!timeline.compiled) {
+    say(`does not compile: ${timeline.error}`, 'error');
+    return;
+  }
+  if (state.selected >= timeline.layers.length) state.selected = -1;
+  render();
+}
+
+// ---------------------------------------------------------------- drawing
+const x = (seconds) => (seconds - state.scroll) * state.pxPerSecond;
+const secondsAt = (px) => px / state.pxPerSecond + state.scroll;
+
+function depthRows() {
+  const depths = [...new Set(state.timeline.layers.map((l) => l.depth))].sort((a, b) => a - b);
+  return new Map(depths.map((d, i) => [d, i]));
+}
+
+function drawRuler() {
+  const c = $('ruler');
+  c.width = c.clientWidth;
+  const g = c.getContext('2d');
+  g.clearRect(0, 0, c.width, c.height);
+  g.fillStyle = '#aab';
+  g.font = '10px sans-serif';
+  const tempo = state.timeline.tempo;
+  if (tempo) {
+    const bar = 60 / tempo.bpm * tempo.beatsPerBar;
+    const first = Math.floor((state.scroll - tempo.offset) / bar);
+    for (let b = first; tempo.offset + b * bar < secondsAt(c.width); b++) {
+      const px = x(tempo.offset + b * bar);
+      if (b % Math.max(1, Math.round(40 / (bar * state.pxPerSecond))) === 0) g.fillText(`${b + 1}`, px + 2, 10);
+      g.fillRect(px, 12, 1, 16);
+    }
+  } else {
+    for (let s = Math.floor(state.scroll); s < secondsAt(c.width); s++) {
+      if (s % 5 === 0) g.fillText(`${s}s`, x(s) + 2, 10);
+      g.fillRect(x(s), s % 5 === 0 ? 12 : 20, 1, 16);
+    }
+  }
+  g.fillStyle = '#fc6';
+  for (const mark of state.timeline.marks) g.fillRect(x(mark) - 1, 0, 3, 28);
+}
+
+function drawGrid(height) {
+  const c = $('grid');
+  c.width = $('tracks').clientWidth;
+  c.height = height;
+  const g = c.getContext('2d');
+  g.clearRect(0, 0, c.width, c.height);
+  if (state.peaks) {
+    g.fillStyle = '#2c3a2c';
+    const { perSecond, peaks } = state.peaks;
+    for (let px = 0; px < c.width; px++) {
+      const from = Math.floor(secondsAt(px) * perSecond), to = Math.floor(secondsAt(px + 1) * perSecond);
+      let peak = 0;
+      for (let i = Math.max(0, from); i <= to && i < peaks.length; i++) peak = Math.max(peak, peaks[i]);
+      const h = peak / 255 * c.height;
+      g.fillRect(px, (c.height - h) / 2, 1, h);
+    }
+  }
+  const tempo = state.timeline.tempo;
+  if (tempo) {
+    const beat = 60 / tempo.bpm;
+    if (beat * state.pxPerSecond >= 4) {
+      let n = Math.floor((state.scroll - tempo.offset) / beat);
+      for (; tempo.offset + n * beat < secondsAt(c.width); n++) {
+        g.fillStyle = n % tempo.beatsPerBar === 0 ? '#4a4f60' : '#2a2d36';
+        g.fillRect(x(tempo.offset + n * beat), 0, 1, c.height);
+      }
+    }
+  }
+}
+
+function render() {
+  const t = state.timeline;
+  if (!t || !t.compiled) return;
+  const rows = depthRows();
+  const box = $('layers');
+  box.replaceChildren();
+  for (const [depth, row] of rows) {
+    const label = document.createElement('div');
+    label.className = 'depth-label';
+    label.style.top = `${row * ROW + 2}px`;
+    label.textContent = depth;
+    box.append(label);
+  }
+  t.layers.forEach((layer, index) => {
+    const bar = document.createElement('div');
+    bar.className = 'layer' + (layer.enabled ? '' : ' disabled') + (index === state.selected ? ' selected' : '');
+    bar.dataset.layer = index;
+    bar.style.left = `${x(layer.start)}px`;
+    bar.style.width = `${Math.max(3, layer.length * state.pxPerSecond)}px`;
+    bar.style.top = `${rows.get(layer.depth) * ROW + 2}px`;
+    bar.textContent = layer.name;
+    bar.title = `${layer.name} — ${layer.file}:${layer.line}`;
+    bar.addEventListener('mousedown', (event) => dragLayer(event, bar, layer, index));
+    box.append(bar);
+  });
+  const height = Math.max(rows.size * ROW + 4, $('tracks').clientHeight);
+  box.style.height = `${height}px`;
+  $('playhead').style.height = `${height}px`;
+  drawRuler();
+  drawGrid(height);
+  drawPlayhead();
+  renderInspector();
+}
+
+// Snapped to the tempo's beats when there is a tempo, else to frames; rounded so that the text
+// written back reads as typed.
+function snap(seconds) {
+  const tempo = state.timeline.tempo;
+  const step = tempo ? 60 / tempo.bpm : 1 / 60;
+  const origin = tempo ? tempo.offset : 0;
+  return Math.max(0, Number((origin + Math.round((seconds - origin) / step) * step).toFixed(6)));
+}
+
+// A press selects the layer; dragging it sideways moves its start (on the beat grid).
+function dragLayer(event, bar, layer, index) {
+  const from = event.clientX;
+  let moved = false;
+  const move = (e) => {
+    moved = moved || Math.abs(e.clientX - from) > 3;
+    if (moved) bar.style.left = `${x(snap(layer.start + (e.clientX - from) / state.pxPerSecond))}px`;
+  };
+  const up = (e) => {
+    document.removeEventListener('mousemove', move);
+    document.removeEventListener('mouseup', up);
+    if (state.selected !== index) { state.effect = -1; state.curveParam = -1; }
+    state.selected = index;
+    const start = snap(layer.start + (e.clientX - from) / state.pxPerSecond);
+    if (moved && start !== layer.start) edit({ kind: 'layer', file: layer.file, layer: index, field: 'start', value: start });
+    else render();
+  };
+  document.addEventListener('mousemove', move);
+  document.addEventListener('mouseup', up);
+}
+
+function drawPlayhead() {
+  const seconds = state.position ?? 0;
+  $('playhead').style.left = `${x(seconds)}px`;
+  $('clock').textContent = `${seconds.toFixed(2)} s`;
+}
+
+// ---------------------------------------------------------------- inspector
+function schemaOf(effect) {
+  if (!state.schema) return null;
+  return state.schema.commands.find((c) => c.command === effect.command && c.subCommand === effect.subCommand) ?? null;
+}
+
+function input(value, onChange, label) {
+  const field = document.createElement('input');
+  field.value = value;
+  field.setAttribute('aria-label', label);
+  // An emptied field is not 0: only a number is sent.
+  field.addEventListener('change', () => {
+    if (field.value.trim() === '' || !Number.isFinite(Number(field.value))) { say(`${label}: not a number`, 'error'); return; }
+    onChange(field.value);
+  });
+  return field;
+}
+
+function row(table, ...cells) {
+  const tr = table.insertRow();
+  for (const cell of cells) {
+    const td = tr.insertCell();
+    if (cell instanceof Node) td.append(cell); else td.textContent = cell;
+  }
+  return tr;
+}
+
+function renderInspector() {
+  const pane = $('inspector');
+  pane.replaceChildren();
+  const index = state.selected;
+  if (index < 0) { pane.innerHTML = '<p class="hint">Select a layer.</p>'; return; }
+  const layer = state.timeline.layers[index];
+  const title = document.createElement('h3');
+  title.textContent = layer.name;
+  const where = document.createElement('div');
+  where.className = 'meta';
+  where.textContent = `${layer.file}:${layer.line}`;
+  pane.append(title, where);
+
+  const settings = document.createElement('table');
+  const layerEdit = (field) => (text) => edit({ kind: 'layer', file: layer.file, layer: index, field, value: Number(text) });
+  row(settings, 'start (s)', input(layer.start, layerEdit('start'), 'start'));
+  row(settings, 'length (s)', input(layer.length, layerEdit('length'), 'length'));
+  row(settings, 'depth', input(layer.depth, layerEdit('depth'), 'depth'));
+  const enabled = document.createElement('input');
+  enabled.type = 'checkbox';
+  enabled.checked = layer.enabled;
+  enabled.addEventListener('change', () => edit({ kind: 'layer', file: layer.file, layer: index, field: 'enabled', value: enabled.checked ? 1 : 0 }));
+  row(settings, 'enabled', enabled);
+  pane.append(settings);
+
+  layer.effects.forEach((effect, e) => {
+    const item = document.createElement('div');
+    item.className = 'effect' + (e === state.effect ? ' selected' : '');
+    item.dataset.effect = e;
+    item.textContent = `${effect.command} ${effect.subCommand}`;
+    item.addEventListener('click', () => { state.effect = e; state.curveParam = -1; renderInspector(); });
+    pane.append(item);
+  });
+  if (state.effect < 0 || state.effect >= layer.effects.length) return;
+
+  const effect = layer.effects[state.effect];
+  const schema = schemaOf(effect);
+  if (schema) {
+    const meaning = document.createElement('p');
+    meaning.className = 'meta';
+    meaning.textContent = schema.meaning;
+    pane.append(meaning);
+  }
+  const params = document.createElement('table');
+  params.id = 'params';
+  effect.params.forEach((param, p) => {
+    const info = schema?.params.find((s) => s.name === param.name);
+    const range = info && info.lo !== null ? `, range ${info.lo} to ${info.hi}` : '';
+    const meta = document.createElement('div');
+    meta.className = 'meta';
+    meta.textContent = `${MODES[param.mode] ?? `mode ${param.mode}`}${info?.unit ? `, ${info.unit}` : ''}${range}${info ? ` — ${info.meaning}` : ''}`;
+    let control;
+    if (param.mode === 0 && param.text === '') {
+      control = input(param.value, (text) => edit({ kind: 'param', file: layer.file, layer: index, effect: state.effect, param: p, value: Number(text) }), param.name);
+    } else if (param.mode === 1 || param.mode === 2) {
+      control = document.createElement('button');
+      control.textContent = `${param.keys.length} keys: curve`;
+      control.addEventListener('click', () => { state.curveParam = p; renderInspector(); });
+    } else {
+      control = document.createTextNode(param.text !== '' ? `"${param.text}"` : String(param.value));
+    }
+    const name = document.createElement('span');
+    name.textContent = param.name;
+    name.title = `${param.file}:${param.line}`;
+    const tr = row(params, name, control);
+    tr.dataset.param = param.name;
+    tr.cells[1].append(meta);
+  });
+  pane.append(params);
+  if (state.curveParam >= 0 && state.curveParam < effect.params.length) pane.append(curveView(layer, index, effect, state.curveParam));
+}
+
+// A key curve: keys as dots over the layer's span, dragged to a new place and value.
+function curveView(layer, index, effect, p) {
+  const param = effect.params[p];
+  const info = schemaOf(effect)?.params.find((s) => s.name === param.name);
+  const values = param.keys.map((k) => k[1]);
+  let lo = Math.min(...values, info?.lo ?? Infinity, param.min ?? Infinity);
+  let hi = Math.max(...values, info?.hi ?? -Infinity, param.max ?? -Infinity);
+  if (!(hi > lo)) { lo -= 1; hi += 1; }
+  const c = document.createElement('canvas');
+  c.className = 'curve';
+  c.id = 'curve';
+  c.width = 360; c.height = 160;
+  const pad = 8;
+  const toPx = (f, v) => [pad + f * (c.width - 2 * pad), c.height - pad - (v - lo) / (hi - lo) * (c.height - 2 * pad)];
+  const fromPx = (px, py) => [(px - pad) / (c.width - 2 * pad), lo + (c.height - pad - py) / (c.height - 2 * pad) * (hi - lo)];
+  const keys = param.keys.map((k) => [...k]);
+  let dragging = -1;
+  const draw = () => {
+    const g = c.getContext('2d');
+    g.clearRect(0, 0, c.width, c.height);
+    g.strokeStyle = '#6af';
+    g.beginPath();
+    keys.forEach(([f, v], i) => { const [px, py] = toPx(f, v); i ? g.lineTo(px, py) : g.moveTo(px, py); });
+    g.stroke();
+    keys.forEach(([f, v], i) => {
+      const [px, py] = toPx(f, v);
+      g.fillStyle = i === dragging ? '#fc6' : '#fff';
+      g.fillRect(px - 3, py - 3, 7, 7);
+    });
+    // Where the keys are drawn, for a browser test to grab them.
+    c.dataset.keys = JSON.stringify(keys.map(([f, v]) => toPx(f, v).map(Math.round)));
+    g.fillStyle = '#889';
+    g.fillText(`${hi.toPrecision(3)}`, 2, 10);
+    g.fillText(`${lo.toPrecision(3)}`, 2, c.height - 2);
+  };
+  c.addEventListener('mousedown', (event) => {
+    dragging = keys.findIndex(([f, v]) => {
+      const [px, py] = toPx(f, v);
+      return Math.abs(px - event.offsetX) <= 5 && Math.abs(py - event.offsetY) <= 5;
+    });
+    draw();
+  });
+  c.addEventListener('mousemove', (event) => {
+    if (dragging < 0) return;
+    let [f, v] = fromPx(event.offsetX, event.offsetY);
+    const left = dragging > 0 ? keys[dragging - 1][0] : 0;
+    const right = dragging + 1 < keys.length ? keys[dragging + 1][0] : 1;
+    f = Math.min(right, Math.max(left, f));
+    if (param.min !== null) v = Math.max(param.min, v);
+    if (param.max !== null) v = Math.min(param.max, v);
+    keys[dragging] = [Number(f.toFixed(4)), Number(v.toPrecision(4))];
+    draw();
+  });
+  const finish = () => {
+    if (dragging < 0) return;
+    const k = dragging;
+    dragging = -1;
+    const [place, value] = keys[k];
+    if (place === param.keys[k][0] && value === param.keys[k][1]) { draw(); return; }
+    edit({ kind: 'key', file: layer.file, layer: index, effect: state.effect, param: p, key: k, place, value });
+  };
+  c.addEventListener('mouseup', finish);
+  c.addEventListener('mouseleave', finish);
+  draw();
+  const box = document.createElement('div');
+  const label = document.createElement('div');
+  label.className = 'meta';
+  label.textContent = `${param.name}: drag a key (place within the layer, value)`;
+  box.append(label, c);
+  return box;
+}
+
+// ---------------------------------------------------------------- edits and the engine
+async function edit(change) {
+  if (!Number.isFinite(change.value)) { say('not a number', 'error'); renderInspector(); return; }
+  change.hash = fileHash(change.file);
+  showOutcome(await api('/api/edit', change), 'saved');
+}
+
+function showOutcome(reply, done) {
+  if (reply.error) {
+    say(reply.error, 'error');
+    if (reply.conflict) reload('the file changed on disk: reloaded, nothing written');
+    else renderInspector();
+    return;
+  }
+  setTimeline(reply.timeline);
+  if (reply.warnings?.length) say(`${done}, with ${reply.warnings.join('; ')}`, 'error');
+  else say(`${done}; engine: ${reply.engine}`, 'info');
+}
+
+async function reload(note) {
+  const timeline = await api('/api/timeline');
+  if (timeline.error && !timeline.files) { say(timeline.error, 'error'); return; }
+  setTimeline(timeline);
+  if (note) say(note, 'info');
+}
+
+// Files saved by another editor or page: reload and say so.
+async function watchFiles() {
+  const timeline = await api('/api/timeline');
+  if (!timeline.files || !state.timeline) return;
+  const before = state.timeline.files.map((f) => f.name + f.hash).join();
+  const after = timeline.files.map((f) => f.name + f.hash).join();
+  if (before !== after) {
+    setTimeline(timeline);
+    if (timeline.compiled) say('files changed on disk: reloaded', 'info');
+  }
+}
+
+async function pollPosition() {
+  const reply = await api('/api/position');
+  state.connected = !!reply.connected;
+  const engine = $('engine');
+  engine.className = state.connected ? 'online' : 'offline';
+  engine.textContent = state.connected ? `engine: ${reply.paused ? 'paused' : 'playing'}` : 'engine: not connected';
+  engine.title = reply.problem ?? '';
+  if (reply.seconds !== null && reply.seconds !== undefined) {
+    state.position = reply.seconds;
+    state.paused = reply.paused;
+    drawPlayhead();
+  }
+}
+
+async function seek(seconds) {
+  state.position = Math.max(0, seconds);
+  drawPlayhead();
+  const reply = await api('/api/seek', { seconds: state.position });
+  if (reply.error) say(`seek: ${reply.error}`, 'error');
+}
+
+function zoom(factor, aroundPx) {
+  const at = secondsAt(aroundPx);
+  state.pxPerSecond = Math.min(400, Math.max(2, state.pxPerSecond * factor));
+  state.scroll = Math.max(0, at - aroundPx / state.pxPerSecond);
+  render();
+}
+
+function bind() {
+  $('ruler').addEventListener('click', (event) => seek(secondsAt(event.offsetX)));
+  // The view scrolls by state.scroll only; the browser bringing a long bar into view must not shift it.
+  $('tracks').addEventListener('scroll', () => { if ($('tracks').scrollLeft) $('tracks').scrollLeft = 0; });
+  $('tracks').addEventListener('wheel', (event) => {
+    if (event.ctrlKey) zoom(event.deltaY < 0 ? 1.25 : 0.8, event.offsetX);
+    else if (event.shiftKey || Math.abs(event.deltaX) > Math.abs(event.deltaY)) {
+      state.scroll = Math.max(0, state.scroll + (event.deltaX || event.deltaY) / state.pxPerSecond);
+      render();
+    } else return;
+    event.preventDefault();
+  }, { passive: false });
+  $('undo').addEventListener('click', async () => showOutcome(await api('/api/undo', {}), 'undone'));
+  $('redo').addEventListener('click', async () => showOutcome(await api('/api/redo', {}), 'redone'));
+  document.addEventListener('keydown', async (event) => {
+    if (event.target instanceof HTMLInputElement) return;
+    if (event.key === ' ') {
+      event.preventDefault();
+      const reply = await api('/api/pause', { pause: !state.paused });
+      if (reply.error) say(`play/pause: ${reply.error}`, 'error'); else state.paused = !state.paused;
+    } else if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === 'z') {
+      event.preventDefault();
+      showOutcome(await api(event.shiftKey ? '/api/redo' : '/api/undo', {}), event.shiftKey ? 'redone' : 'undone');
+    } else if (event.key === '+' || event.key === '=') zoom(1.25, 0);
+    else if (event.key === '-') zoom(0.8, 0);
+    else if (event.key === 'ArrowRight') { state.scroll += 40 / state.pxPerSecond; render(); }
+    else if (event.key === 'ArrowLeft') { state.scroll = Math.max(0, state.scroll - 40 / state.pxPerSecond); render(); }
+  });
+  window.addEventListener('resize', render);
+}
+
+async function start() {
+  bind();
+  const [timeline, schema, peaks] = await Promise.all([api('/api/timeline'), api('/api/schema'), api('/api/peaks')]);
+  state.schema = schema.commands ? schema : null;
+  state.peaks = peaks.peaks ? peaks : null;
+  if (!state.peaks) say(`no waveform: ${peaks.error}`, 'info');
+  if (timeline.error && !timeline.files) { say(timeline.error, 'error'); return; }
+  setTimeline(timeline);
+  document.body.dataset.ready = 'yes';
+  setInterval(pollPosition, POLL_MS);
+  setInterval(watchFiles, RELOAD_MS);
+}
+
+start();
