@@ -38,8 +38,12 @@ bool WriteFile(const std::filesystem::path& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "list") {
+    const std::string listing = SchemaListing();
+    return std::fwrite(listing.data(), 1, listing.size(), stdout) == listing.size() && std::fflush(stdout) == 0 ? 0 : 1;
+  }
   if (argc != 3 || (std::string(argv[1]) != "write" && std::string(argv[1]) != "check")) {
-    std::fprintf(stderr, "usage: schemadoc write|check DOCS/REFERENCE\n");
+    std::fprintf(stderr, "usage: schemadoc write|check DOCS/REFERENCE\n       schemadoc list\n");
     return 2;
   }
   const bool write = std::string(argv[1]) == "write";

@@ -139,3 +139,20 @@ std::string DefinitionsReference() {
   }
   return out.str();
 }
+
+std::string SchemaListing() {
+  std::ostringstream out;
+  for (const CommandSchema& command : CommandSchemas()) {
+    out << "command " << command.command << " " << command.subCommand << "\n";
+    for (const ParamSchema& param : command.params) {
+      out << "param " << command.command << " " << command.subCommand << " " << param.name << "\n";
+      if (param.names != NameKind::kWord) continue;
+      std::istringstream words(param.words);
+      for (std::string word; words >> word;)
+        out << "word " << command.command << " " << command.subCommand << " " << param.name << " " << word << "\n";
+    }
+  }
+  for (const SectionSchema& section : DefinitionSchemas())
+    for (const KeySchema& key : section.keys) out << "key " << section.name << " " << key.key << "\n";
+  return out.str();
+}

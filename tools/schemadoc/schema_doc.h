@@ -6,3 +6,8 @@
 
 std::string TimelineReference();
 std::string DefinitionsReference();
+
+// Every name an author can write, one a line, for checks that read the schema from scripts:
+// "command CMD SUB", then "param CMD SUB NAME" for each of its parameters and "word CMD SUB NAME
+// WORD" for each word a word parameter accepts; "key SECTION KEY".
+std::string SchemaListing();

@@ -29,6 +29,7 @@ struct ExampleFrames {
 };
 
 constexpr ExampleFrames kExamples[] = {
+    {"landscape", 2, 186, 3},  // the dunes alone, the water under the sand, the heat haze
     {"materials", 1, 300, 2},
     {"motion", 1, 300, 2},  // the second frame is through the second camera
     {"softfur", 1, 180, 2},

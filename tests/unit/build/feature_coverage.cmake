@@ -1,23 +1,39 @@
-# Fails when a timeline command and sub-command, a definition-file section key or one of the value
-# forms below is accepted by the engine but used by neither the production nor any example: a
-# feature no production shows is one an author cannot learn and a fault nobody sees.
-# Run with -DSOURCE=<source tree>.
+# Fails when a timeline command and sub-command, a parameter of a command, a definition-file
+# section key or one of the value forms below is accepted by the engine but used by neither the
+# production nor any example: a feature no production shows is one an author cannot learn and a
+# fault nobody sees.
+# Run with -DSOURCE=<source tree> -DSCHEMADOC=<the schemadoc tool>.
 cmake_minimum_required(VERSION 3.25)
 #
-# What the engine accepts is read from its own dispatch code, so a new command or key is checked
-# without editing this file: the command table, and the key tests of each section's reader.
-set(section_readers
-  "3DS|src/scene/scene_keys.cpp"
-  "OBJS|src/scene/object_keys.cpp"
-  "LIGHTS|src/scene/light_keys.cpp"
-  "LODTERRAIN|src/scene/terrain_keys.cpp"
-  "MATERIALS|src/textures/material_loader.cpp"
-  "SPRITES|src/sprites/sprite_definitions.cpp"
-  "MOVELISTS|src/sprites/sprite_definitions.cpp")
+# What the engine accepts is read from the authoring schema (`schemadoc list`), which tests hold
+# equal to the command table, the parameters the handlers read and the keys the section readers
+# compare, so a new command, parameter or key is checked without editing this file.
+execute_process(COMMAND ${SCHEMADOC} list OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "schemadoc list failed (${status})")
+endif()
+string(REGEX MATCHALL "command [^\n]+" schema_commands "${listing}")
+string(REGEX MATCHALL "param [^\n]+" schema_params "${listing}")
+string(REGEX MATCHALL "word [^\n]+" schema_words "${listing}")
+string(REGEX MATCHALL "key [^\n]+" schema_keys "${listing}")
+if(NOT schema_commands OR NOT schema_params OR NOT schema_words OR NOT schema_keys)
+  message(FATAL_ERROR "schemadoc list gave no commands, parameters, words or keys: has its form changed?")
+endif()
 
 # Value forms that a key's mere presence does not show: SECTION~KEY~regular expression over the
-# values (upper case, as written after "=")~what it shows.
+# values (upper case, as written after "=")~what it shows. skipN: the first N values, any.
+set(skip3 "[^,]*,[^,]*,[^,]*,")
+set(skip9 "${skip3}${skip3}${skip3}")
+set(skip13 "${skip9}${skip3}[^,]*,")
 set(value_forms
+  "LODTERRAIN~PARAM~^${skip3}[^,]*\\.TEX~landscape heights from a texture program"
+  "LODTERRAIN~PARAM~^${skip3}[0-9.]+,~landscape heights generated from a roughness"
+  "LODTERRAIN~PARAM~^${skip9}[A-Z]~landscape in a named material"
+  "LODTERRAIN~PARAM~^${skip9}0*\\.[0-9]*[1-9]~landscape in a translucent generated material"
+  "LODTERRAIN~PARAM~^${skip13}[^,]*,REPLACE~landscape in REPLACE mode"
+  "LODTERRAIN~PARAM~^${skip13}[^,]*,MODULATE~landscape in MODULATE mode named"
+  "LODTERRAIN~PARAM~^${skip13}[^,]*(,(MODULATE|REPLACE))?$~landscape without objects"
+  "LODTERRAIN~PARAM~\\.3DS~landscape with objects scattered over it"
   "3DS~ADDSHADOW~^1~shadows added rather than darkening"
   "3DS~AMBIENT~^$~scene lighting switched off"
   "OBJS~TEXTUREMAP~^$~texture map switched off"
@@ -30,6 +46,29 @@ set(value_forms
   "OBJS~SILHOUETTE~^[^,]+,[^,]+~silhouette with its flag"
   "OBJS~FLEX~^(BBOX|VERTEX|NONE)~the short form of FLEX"
   "OBJS~FURMAP~^[^,]*,[^,]*,[^,]*,[^,]*,[^,]*,([^,]*,)?([^,]*,)?[^,1-9]*[1-9]~fur with an offset")
+
+# Timeline parameters whose values choose a style: COMMAND|SUB|PARAM~regular expression over the
+# value as written~what it shows. Each style is drawn by its own code.
+set(timeline_forms
+  "SCENE3D|OBJDISTORT|STYLE~^-1$~objects restored to their rest shape"
+  "SCENE3D|OBJDISTORT|STYLE~^0$~objects waved"
+  "SCENE3D|OBJDISTORT|STYLE~^1$~objects tapered and twisted"
+  "SCENE3D|OBJDISTORT|STYLE~^2$~objects bent"
+  "SPRITE|RENDER|STYLE~^0$~sprite as a quad"
+  "SPRITE|RENDER|STYLE~^1$~sprite as a grid"
+  "SPRITE|RENDER|STYLE~^2$~sprite as mirrored tiles of quads"
+  "SPRITE|RENDER|STYLE~^3$~sprite as mirrored tiles of grids"
+  "SPRITE|RENDER|STYLE~^4$~sprite as a fan"
+  "SPRITE|EXTENDED|STYLE~^0$~grid sprite shaped as plasma"
+  "SPRITE|EXTENDED|STYLE~^1$~grid sprite mapped to a grabbed screen"
+  "SPRITE|EXTENDED|STYLE~^2$~grid sprite rescaling the screen"
+  "SPRITE|EXTENDED|STYLE~^3$~grid sprite swirled"
+  "SPRITE|EXTENDED|STYLE~^4$~grid sprite as a tunnel"
+  "SPRITE|EXTENDED|STYLE~^5$~grid sprite in a radial wave"
+  "MOVELIST|RENDER2PIC|STYLE~^0$~picture drawn with sprayed lines"
+  "MOVELIST|RENDER2PIC|STYLE~^1$~picture drawn with strokes"
+  "MOVELIST|RENDER2PIC|STYLE~^10$~picture drawn with spectrum dots"
+  "MOVELIST|RENDER2PIC|STYLE~^11$~picture drawn with spectrum circles")
 
 file(GLOB ini_files ${SOURCE}/production/ini/*.ini ${SOURCE}/examples/*/ini/*.ini)
 file(GLOB timeline_files ${SOURCE}/production/timeline/*.txt ${SOURCE}/examples/*/timeline/*.txt)
@@ -52,45 +91,79 @@ foreach(file ${ini_files})
     endif()
   endforeach()
 endforeach()
+# "COMMAND|SUB" pairs and "COMMAND|SUB|PARAM" triples: a parameter is a "NAME =" line below an
+# effect line, up to the next effect or layer.
 set(used_commands "")
+set(used_params "")
+set(used_param_values "")
 foreach(file ${timeline_files})
-  file(STRINGS ${file} lines REGEX "^[ \t]*effect[ \t]")
+  file(STRINGS ${file} lines)
+  set(pair "")
   foreach(line ${lines})
     if(line MATCHES "^[ \t]*effect[ \t]+([A-Za-z0-9_]+)[ \t]+([A-Za-z0-9_]+)")
       string(TOUPPER "${CMAKE_MATCH_1}|${CMAKE_MATCH_2}" pair)
       list(APPEND used_commands "${pair}")
+    elseif(line MATCHES "^[ \t]*layer[ \t]")
+      set(pair "")
+    elseif(pair AND line MATCHES "^[ \t]*([A-Za-z0-9_]+)[ \t]*=[ \t]*(\"([^\"]*)\"|[^ \t#]*)")
+      string(TOUPPER "${pair}|${CMAKE_MATCH_1}" param)
+      list(APPEND used_params "${param}")
+      set(value "${CMAKE_MATCH_2}")
+      if(CMAKE_MATCH_3 OR value STREQUAL "\"\"")
+        set(value "${CMAKE_MATCH_3}")
+      endif()
+      string(TOUPPER "${value}" value)
+      list(APPEND used_param_values "${param}|${value}")
     endif()
   endforeach()
 endforeach()
 
 set(missing "")
-file(STRINGS ${SOURCE}/src/sequence/command_table.cpp table REGEX "^ *\\{\"[A-Z0-9]+\", \"[A-Z0-9]+\",")
-if(NOT table)
-  message(FATAL_ERROR "found no commands in src/sequence/command_table.cpp: has its form changed?")
-endif()
-foreach(line ${table})
-  string(REGEX REPLACE "^ *\\{\"([A-Z0-9]+)\", \"([A-Z0-9]+)\",.*$" "\\1|\\2" pair "${line}")
+foreach(entry ${schema_commands})
+  string(REGEX REPLACE "^command ([^ ]+) ([^ ]+)$" "\\1|\\2" pair "${entry}")
   if(NOT pair IN_LIST used_commands)
     list(APPEND missing "timeline command ${pair}")
   endif()
 endforeach()
-
-foreach(reader ${section_readers})
-  string(REPLACE "|" ";" parts "${reader}")
-  list(GET parts 0 section)
-  list(GET parts 1 path)
-  file(READ ${SOURCE}/${path} code)
-  string(REGEX MATCHALL "key [!=]= \"[A-Z0-9]+\"" keys "${code}")
-  if(NOT keys)
-    message(FATAL_ERROR "found no keys in ${path}: has its form changed?")
+foreach(entry ${schema_params})
+  string(REGEX REPLACE "^param ([^ ]+) ([^ ]+) ([^ ]+)$" "\\1|\\2|\\3" triple "${entry}")
+  if(NOT triple IN_LIST used_params)
+    list(APPEND missing "timeline parameter ${triple}")
   endif()
-  list(REMOVE_DUPLICATES keys)
-  foreach(key ${keys})
-    string(REGEX REPLACE "^key [!=]= \"([A-Z0-9]+)\"$" "\\1" key "${key}")
-    if(NOT "${section}|${key}" IN_LIST used_keys)
-      list(APPEND missing "definition key ${key} of [${section}]")
+endforeach()
+foreach(entry ${schema_words})
+  string(REGEX REPLACE "^word ([^ ]+) ([^ ]+) ([^ ]+) ([^ ]+)$" "\\1|\\2|\\3|\\4" word "${entry}")
+  if(NOT word IN_LIST used_param_values)
+    list(APPEND missing "timeline parameter value ${word}")
+  endif()
+endforeach()
+foreach(form ${timeline_forms})
+  string(REPLACE "~" ";" parts "${form}")
+  list(GET parts 0 param)
+  list(GET parts 1 pattern)
+  list(GET parts 2 meaning)
+  set(found FALSE)
+  foreach(entry ${used_param_values})
+    string(FIND "${entry}" "${param}|" at)
+    if(at EQUAL 0)
+      string(LENGTH "${param}|" skip)
+      string(SUBSTRING "${entry}" ${skip} -1 value)
+      if(value MATCHES "${pattern}")
+        set(found TRUE)
+        break()
+      endif()
     endif()
   endforeach()
+  if(NOT found)
+    list(APPEND missing "${param} form: ${meaning}")
+  endif()
+endforeach()
+foreach(entry ${schema_keys})
+  string(REGEX REPLACE "^key ([^ ]+) ([^ ]+)$" "\\1|\\2" pair "${entry}")
+  if(NOT pair IN_LIST used_keys)
+    string(REGEX REPLACE "^key ([^ ]+) ([^ ]+)$" "\\2 of [\\1]" described "${entry}")
+    list(APPEND missing "definition key ${described}")
+  endif()
 endforeach()
 
 foreach(form ${value_forms})
@@ -121,4 +194,4 @@ if(missing)
   string(REPLACE ";" "\n  " listing "${missing}")
   message(FATAL_ERROR "${count} features are used by neither the production nor an example:\n  ${listing}")
 endif()
-message(STATUS "every command, section key and value form checked is used")
+message(STATUS "every command, parameter, section key and value form checked is used")
