@@ -17,6 +17,11 @@ const GlCapabilities& Caps() { return displayConfig.glCapabilities; }
 const TexCoord* FirstSet(const SceneObject& object) { return object.texCoords.data(); }
 const TexCoord* SecondSet(const SceneObject& object) { return object.bumpTexCoords.data(); }
 
+// The gloss layer is the picture blended over the environment map by its alpha; without an
+// environment map there is nothing to gloss, and the object draws as it would without GLOSSMAP
+// (its texture, its emboss texture pass) instead of not at all.
+bool Glossed(const SceneObject& object) { return object.glossMapOn && object.envMapOn; }
+
 bool SinglePassAdd() { return Caps().hasMultitexture && (Caps().hasCombine || Caps().hasEnvAdd); }
 bool SinglePassCombine() { return Caps().hasMultitexture && Caps().hasCombine; }
 
@@ -24,7 +29,7 @@ bool SinglePassCombine() { return Caps().hasMultitexture && Caps().hasCombine; }
 // may the environment layer draw on both units and hand unit 0 back; any other object keeps unit 0
 // client-active throughout, and switching off "unit 1's" array would switch off unit 0's.
 bool EnvironmentAddedToBase(const SceneObject& object) {
-  return object.textureMapOn && !object.glossMapOn && !object.bumpMapOn && object.envMapOn && SinglePassAdd();
+  return object.textureMapOn && !Glossed(object) && !object.bumpMapOn && object.envMapOn && SinglePassAdd();
 }
 
 void ActiveUnit(int unit) { displayConfig.glEntryPoints.activeTexture(GL_TEXTURE0 + unit); }
@@ -141,7 +146,7 @@ void EmbossTwoPass(const SceneObject& object, const SavedState& saved) {
   glDepthMask(GL_FALSE);
   BindTexture(object.bumpTexture2, GL_REPLACE);
   ArrayDraw(object, SecondSet(object));
-  if (object.textureMapOn && !object.glossMapOn) {
+  if (object.textureMapOn && !Glossed(object)) {
     ScaledFogColor(saved, 0.25f);
     glEnable(GL_LIGHTING);
     Blend(GL_DST_COLOR, GL_SRC_COLOR);
@@ -168,7 +173,7 @@ void EmbossSinglePass(const SceneObject& object, const SavedState& saved) {
   if (Caps().hasCombine) TextureEnv(GL_COMBINE_RGB, GL_MODULATE);
   TextureEnv(GL_TEXTURE_ENV_MODE, GL_MODULATE);
   ReturnToUnit0();
-  if (object.textureMapOn && !object.glossMapOn) {
+  if (object.textureMapOn && !Glossed(object)) {
     ScaledFogColor(saved, 0.5f);
     Blend(GL_DST_COLOR, GL_SRC_COLOR);
     glDepthMask(GL_FALSE);
@@ -280,7 +285,7 @@ void BaseLayer(SceneObject& object, const SavedState& saved) {
       EmbossTwoPass(object, saved);
     return;
   }
-  if (!object.textureMapOn || object.glossMapOn) return;
+  if (!object.textureMapOn || Glossed(object)) return;
   BindTexture(object.texture, object.textureEnv);
   if (!object.envMapOn) {
     ArrayDraw(object, FirstSet(object));
@@ -313,7 +318,7 @@ void EnvironmentLayer(SceneObject& object, const SavedState& saved) {
     glDepthMask(GL_FALSE);
   }
   BindTexture(object.envTexture, object.envTextureEnv);
-  if (!object.glossMapOn || object.textureMapOn) {
+  if (!Glossed(object) || object.textureMapOn) {
     if (!overBase) {
       ArrayDraw(object, FirstSet(object));
     } else if (EnvironmentAddedToBase(object)) {
@@ -481,7 +486,7 @@ void DrawObject(SceneObject& object, const Scene& scene, int32_t time, const Obj
   glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
   glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(128 * s[9], 0.0f, 128.0f));
   saved.lighting = glIsEnabled(GL_LIGHTING);
-  if ((!object.textureMapOn && !object.glossMapOn) || object.textureEnv == GL_REPLACE) glDisable(GL_LIGHTING);
+  if ((!object.textureMapOn && !Glossed(object)) || object.textureEnv == GL_REPLACE) glDisable(GL_LIGHTING);
   saved.texture2d = glIsEnabled(GL_TEXTURE_2D);
   saved.blend = glIsEnabled(GL_BLEND);
   saved.fog = glIsEnabled(GL_FOG);
@@ -492,8 +497,8 @@ void DrawObject(SceneObject& object, const Scene& scene, int32_t time, const Obj
 
   BaseLayer(object, saved);
   if (object.envMapOn) EnvironmentLayer(object, saved);
-  if (object.glossMapOn && object.envMapOn && !object.textureMapOn) GlossLayer(object, saved);
-  if (object.toonOn && !object.bumpMapOn && !object.textureMapOn && !object.glossMapOn) ToonLayer(object);
+  if (Glossed(object) && !object.textureMapOn) GlossLayer(object, saved);
+  if (object.toonOn && !object.bumpMapOn && !object.textureMapOn && !Glossed(object)) ToonLayer(object);
   if (object.silhouetteWidth != 0) SilhouetteLayer(object, saved);
 
   auto restore = [](GLenum cap, GLboolean on) { on ? glEnable(cap) : glDisable(cap); };

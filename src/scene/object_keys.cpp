@@ -151,6 +151,37 @@ BumpPicture DecodeBumpPicture(const std::string& file) {
   return picture;
 }
 
+// The animated heights are written into the bump textures every frame. A material's texture is
+// shared with every other object, light and sprite that names the material, so the heights get a
+// texture of their own, with the material's wrap and filtering, holding the whole picture (cut to
+// the largest texture size). It starts with the picture's heights, inverted for the second role.
+uint32_t AnimatedBumpTexture(BumpPicture& picture, uint32_t material, bool inverted) {
+  for (const BumpPicture::AnimatedTexture& known : picture.animatedTextures)
+    if (known.material == material && known.inverted == inverted) return known.texture;
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  GLint wrap = GL_REPEAT, magFilter = GL_LINEAR;
+  if (material != 0) {
+    glBindTexture(GL_TEXTURE_2D, material);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+  }
+  const int32_t limit = displayConfig.textureSettings.maxTextureSize;
+  const int32_t w = std::min(picture.width, limit);
+  const int32_t h = std::min(picture.height, limit);
+  std::vector<uint32_t> heights(static_cast<size_t>(w) * h);
+  for (int32_t y = 0; y < h; ++y)
+    std::copy_n(picture.pixels.begin() + static_cast<ptrdiff_t>(y) * picture.width, w,
+                heights.begin() + static_cast<ptrdiff_t>(y) * w);
+  if (inverted)
+    for (uint32_t& pixel : heights) pixel ^= 0x00FFFFFFu;
+  const uint32_t texture = UploadTexture(reinterpret_cast<const uint8_t*>(heights.data()), w, h, GL_RGBA,
+                                         static_cast<GLenum>(magFilter), static_cast<GLenum>(wrap), false);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+  picture.animatedTextures.push_back({material, inverted, texture});
+  return texture;
+}
+
 // The height image is kept as 32-bit pixels, red first. A file is decoded (and a bad one named)
 // once; every object that names it gets the same picture.
 void LoadBumpImage(SceneObject& o, const std::string& file) {
@@ -161,6 +192,8 @@ void LoadBumpImage(SceneObject& o, const std::string& file) {
   o.bumpImage = known->pixels;
   o.bumpImageWidth = known->width;
   o.bumpImageHeight = known->height;
+  o.bumpTexture = AnimatedBumpTexture(*known, o.bumpTexture, false);
+  o.bumpTexture2 = AnimatedBumpTexture(*known, o.bumpTexture2, true);
 }
 
 void BumpMap(SceneObject& o, const Values& v, int32_t count) {

@@ -14,6 +14,14 @@ struct BumpPicture {
   std::vector<uint32_t> pixels;
   int32_t width = 0;
   int32_t height = 0;
+  // The textures the animated heights are written into, one per material and role (the second
+  // bump texture holds the inverted heights), shared by every object that names the same pair.
+  struct AnimatedTexture {
+    uint32_t material = 0;
+    bool inverted = false;
+    uint32_t texture = 0;
+  };
+  std::vector<AnimatedTexture> animatedTextures;
 };
 
 struct SceneTables {

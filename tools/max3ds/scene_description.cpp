@@ -219,6 +219,58 @@ void ParseLine(Builder& b, Line& line) {
   }
 }
 
+const WriterTrack* TrackOf(const WriterNode& node, TrackKind kind) {
+  for (const WriterTrack& track : node.tracks)
+    if (track.kind == kind && !track.keys.empty()) return &track;
+  return nullptr;
+}
+
+// Where an object node stands at the first frame, in the file's space. Parents come before
+// their children in the laid-out list, so the climb ends.
+Vec3 RestPosition(const WriterScene& scene, size_t index) {
+  const WriterNode& node = scene.nodes[index];
+  const bool hasParent = node.parentId < index;
+  if (const WriterTrack* track = TrackOf(node, TrackKind::kPosition)) {
+    const auto& value = track->keys.front().value;
+    const Vec3 position{value[0], value[1], value[2]};
+    return hasParent ? position + RestPosition(scene, node.parentId) : position;
+  }
+  for (const WriterMesh& mesh : scene.meshes)
+    if (node.instanceName.empty() && mesh.name == node.name) return mesh.origin;
+  return {};
+}
+
+bool TurnedAtRest(const WriterScene& scene, size_t index) {
+  const WriterNode& node = scene.nodes[index];
+  const WriterTrack* track = TrackOf(node, TrackKind::kRotation);
+  if (track && track->keys.front().value[0] != 0.0f) return true;
+  return node.parentId < index && TurnedAtRest(scene, node.parentId);
+}
+
+// A reader places a mesh by its node's position track, as the modeller writes one for every
+// object: a mesh without position keys gets one at the first frame that keeps it where "at" put
+// it (relative to its parent, as keys are); without it the mesh would be drawn at the origin.
+void KeepMeshesInPlace(WriterScene& scene) {
+  std::vector<std::pair<size_t, WriterKey>> rest;
+  for (size_t i = 0; i < scene.nodes.size(); ++i) {
+    const WriterNode& node = scene.nodes[i];
+    if (node.kind != NodeKind::kObject || !node.instanceName.empty()) continue;  // dummies
+    if (TrackOf(node, TrackKind::kPosition)) continue;
+    Vec3 offset = RestPosition(scene, i);
+    if (node.parentId < i) {
+      if (TurnedAtRest(scene, node.parentId) && (offset.x != 0 || offset.y != 0 || offset.z != 0))
+        throw std::runtime_error(node.name +
+                                 " is placed with at under a parent turned at the first frame; give it a position key");
+      offset = offset - RestPosition(scene, node.parentId);
+    }
+    WriterKey key;
+    key.frame = scene.firstFrame;
+    key.value = {offset.x, offset.y, offset.z, 0};
+    rest.emplace_back(i, key);
+  }
+  for (const auto& [i, key] : rest) AddTrackKey(scene.nodes[i], TrackKind::kPosition, key);
+}
+
 // Object nodes depth first (a parent before its children, siblings in declaration order), so
 // that each node's parent id refers to an earlier node; then cameras with their targets, lights.
 bool LayOutNodes(Builder& b) {
@@ -275,6 +327,12 @@ bool ParseSceneDescription(const std::string& text, std::vector<DescribedScene>&
   for (Builder& b : builders) {
     if (!LayOutNodes(b)) {
       error = b.described.fileName + ": the parent statements form a cycle";
+      return false;
+    }
+    try {
+      KeepMeshesInPlace(b.described.scene);
+    } catch (const std::exception& e) {
+      error = b.described.fileName + ": " + e.what();
       return false;
     }
     scenes.push_back(std::move(b.described));

@@ -119,11 +119,9 @@ TEST_F(MaterialState, EveryModeRestoresWhatItChangesWithEveryCapabilitySet) {
   displayConfig.glCapabilities = probed;
 }
 
-void MaterialState::DrawEveryMode() {
-  const GLuint texture = SquareTexture(8);
-  const GLuint toon = Texture1d();
-  const GLuint screen = SquareTexture(512);
-  const Mode modes[] = {
+// Every mode, each with the flags that choose its passes.
+const std::vector<Mode>& EveryMode() {
+  static const std::vector<Mode> modes = {
       {"texture", [](SceneObject&) {}},
       {"texture replace", [](SceneObject& o) { o.textureEnv = GL_REPLACE; }},
       {"texture + environment", [](SceneObject& o) { o.envMapOn = 1; }},
@@ -138,8 +136,18 @@ void MaterialState::DrawEveryMode() {
       {"toon + environment", [](SceneObject& o) { o.textureMapOn = 0; o.toonOn = 1; o.envMapOn = 1; }},
       {"silhouette", [](SceneObject& o) { o.silhouetteWidth = 3; o.silhouetteFlag = 1; }},
       {"blended", [](SceneObject& o) { o.blended = 1; o.blendSrc = GL_SRC_ALPHA; o.blendDst = GL_ONE; }},
+      {"bump + gloss, default texture kept", [](SceneObject& o) { o.bumpMapOn = 1; o.glossMapOn = 1; }},
+      {"bump + gloss + environment", [](SceneObject& o) { o.bumpMapOn = 1; o.glossMapOn = 1; o.envMapOn = 1; }},
+      {"gloss, default texture kept", [](SceneObject& o) { o.glossMapOn = 1; }},
   };
-  for (const Mode& mode : modes) {
+  return modes;
+}
+
+void MaterialState::DrawEveryMode() {
+  const GLuint texture = SquareTexture(8);
+  const GLuint toon = Texture1d();
+  const GLuint screen = SquareTexture(512);
+  for (const Mode& mode : EveryMode()) {
     sceneTables = {};
     Scene& scene = LoadScene(
         "scene OBJ/STATE.3DS\nsphere Ball 2 16 8\nlight Lamp 0 -10 2 1 1 1\ncamera Cam 0 -14 0 0 0 0\n");
@@ -188,6 +196,73 @@ TEST_F(MaterialState, GlossWithDefaultTextureLeavesLaterObjectsTheirCoordinates)
   EXPECT_EQ(Pixel(cx - third, cy), (std::array<uint8_t, 4>{255, 0, 0, 255}));
   EXPECT_EQ(Pixel(cx, cy), (std::array<uint8_t, 4>{0, 255, 0, 255}));
   EXPECT_EQ(Pixel(cx + third, cy), (std::array<uint8_t, 4>{0, 0, 255, 255}));
+}
+
+// A lit, textured object drawn after any other object looks as it does drawn alone: no texture
+// unit, texture environment, colour or array state of another object's passes reaches it.
+TEST_F(MaterialState, EveryModeLeavesALaterObjectItsOwnPicture) {
+  const GlCapabilities probed = displayConfig.glCapabilities;
+  const char* const ball = "scene OBJ/A.3DS\nsphere Ball 2 16 8\nlight Lamp 0 -10 2 1 1 1\ncamera Cam 0 -14 0 0 0 0\n";
+  const char* const plate = "scene OBJ/B.3DS\nbox Plate 6 0.2 3\nlight Lamp 0 -10 2 1 1 1\ncamera Cam 0 -14 0 0 0 0\n";
+  for (const CapabilitySet& set : kCapabilitySets) {
+    SCOPED_TRACE(set.name);
+    displayConfig.glCapabilities = probed;
+    set.change(displayConfig.glCapabilities);
+    for (const Mode& mode : EveryMode()) {
+      SCOPED_TRACE(mode.name);
+      sceneTables = {};
+      HideGlows(LoadScene(ball));
+      HideGlows(LoadScene(plate, "B.3DS"));
+      SceneObject& other = sceneTables.sceneTable.at(0).objects.at(0);
+      other.texture = other.envTexture = other.glossTexture = other.bumpTexture = other.bumpTexture2 =
+          SquareTexture(8);
+      other.toonTexture = Texture1d();
+      other.refractTexture = SquareTexture(512);
+      other.bumpImage.assign(8 * 8, 0x80C04020u);
+      other.bumpImageWidth = other.bumpImageHeight = 8;
+      mode.set(other);
+      if (other.bumpMapOn && other.bumpTexCoords.empty()) other.bumpTexCoords = other.texCoords;
+      sceneTables.sceneTable.at(1).objects.at(0).texture =
+          StripeTexture({0xFF2060A0u, 0xFFC0C0C0u, 0xFF4080FFu});
+      auto drawPlate = [] {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        RenderScene(sceneTables.sceneTable.at(1), 5, 4);
+        return std::array{Pixel(kGlTestWidth / 2 - kGlTestWidth / 12, kGlTestHeight / 2),
+                          Pixel(kGlTestWidth / 2, kGlTestHeight / 2),
+                          Pixel(kGlTestWidth / 2 + kGlTestWidth / 12, kGlTestHeight / 2)};
+      };
+      const auto alone = drawPlate();
+      for (int frame = 0; frame < 2; ++frame) RenderScene(sceneTables.sceneTable.at(0), 6 + frame, 5 + frame);
+      EXPECT_EQ(drawPlate(), alone);
+    }
+  }
+  displayConfig.glCapabilities = probed;
+}
+
+// GLOSSMAP blends its picture over the environment map; on an object without ENVMAP the object
+// draws as it would without it (it was once not drawn at all).
+TEST_F(MaterialState, GlossWithoutEnvironmentDrawsTheTexture) {
+  const GlCapabilities probed = displayConfig.glCapabilities;
+  const char* const cube = "scene OBJ/A.3DS\nbox Cube 2 2 2\nlight Lamp 0 -10 2 1 1 1\ncamera Cam 0 -14 0 0 0 0\n";
+  for (const CapabilitySet& set : kCapabilitySets) {
+    SCOPED_TRACE(set.name);
+    displayConfig.glCapabilities = probed;
+    set.change(displayConfig.glCapabilities);
+    sceneTables = {};
+    Scene& scene = HideGlows(LoadScene(cube));
+    scene.lightingEnabled = 0;
+    SceneObject& cubeObject = scene.objects.at(0);
+    cubeObject.glossMapOn = 1;
+    cubeObject.texture = StripeTexture({0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u});  // red, green, blue
+    cubeObject.glossTexture = SquareTexture(8);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    RenderScene(scene, 0, 0);
+    const int cx = kGlTestWidth / 2, cy = kGlTestHeight / 2, third = kGlTestWidth / 24;
+    EXPECT_EQ(Pixel(cx - third, cy), (std::array<uint8_t, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(Pixel(cx, cy), (std::array<uint8_t, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(Pixel(cx + third, cy), (std::array<uint8_t, 4>{0, 0, 255, 255}));
+  }
+  displayConfig.glCapabilities = probed;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "base/display_config.h"
 #include "definition_folder.h"
+#include "imgenc/image_encoder.h"
 #include "procedural_meshes.h"
 #include "scene/scene_definitions.h"
 #include "scene/scene_tables.h"
@@ -300,3 +301,58 @@ TEST_F(SceneDefinitions, FlexLongFormMakesSoftBodies) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<uint8_t> TexelsOf(GLuint texture, int width, int height) {
+  std::vector<uint8_t> texels(static_cast<size_t>(width) * height * 4);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  return texels;
+}
+
+}  // namespace
+
+// The bump animation writes the moving heights into the object's bump textures every frame. The
+// materials BUMPMAP names keep their own pictures for everything else that uses them (a floor in
+// the same material, the object's own TEXTUREMAP), so the heights live in textures of their own,
+// one pair per picture and material shared by the objects that name the same.
+TEST_F(SceneDefinitions, AnimatedBumpHeightsLeaveTheNamedMaterialsAlone) {
+  GLuint marble = 0;
+  glGenTextures(1, &marble);
+  glBindTexture(GL_TEXTURE_2D, marble);
+  const std::vector<uint8_t> veins(4 * 4 * 4, 200);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, veins.data());
+  AddMaterial("MARBLE", false, marble);
+  std::filesystem::create_directories(dir_ / "pic");
+  const std::vector<uint8_t> grey(8 * 8, 60);
+  std::string error;
+  const std::vector<uint8_t> picture = EncodeImage(grey.data(), 8, 8, 1, {100, 0}, error);
+  ASSERT_FALSE(picture.empty()) << error;
+  std::ofstream(dir_ / "pic" / "heights", std::ios::binary)
+      .write(reinterpret_cast<const char*>(picture.data()), static_cast<std::streamsize>(picture.size()));
+  WriteScene("a.3ds", {"Floor", "Ball1", "Ball2"});
+  Load("[3DS]\nSCENENAME=OBJ\\A.3DS\n[OBJS]\nCURRENTOBJ=FLOOR\nTEXTUREMAP=MARBLE\n"
+       "CURRENTOBJ=BALL\nTEXTUREMAP=MARBLE\nBUMPMAP=MARBLE,MARBLE,PIC\\HEIGHTS\n");
+  const Scene& scene = sceneTables.sceneTable.at(0);
+  const SceneObject& ball = Object(scene, "Ball1");
+  ASSERT_EQ(ball.bumpImageWidth, 8);
+  EXPECT_EQ(ball.texture, marble);
+  EXPECT_EQ(Object(scene, "Floor").texture, marble);
+  EXPECT_NE(ball.bumpTexture, marble);
+  EXPECT_NE(ball.bumpTexture2, marble);
+  EXPECT_NE(ball.bumpTexture, ball.bumpTexture2);
+  EXPECT_EQ(Object(scene, "Ball2").bumpTexture, ball.bumpTexture);
+  EXPECT_EQ(Object(scene, "Ball2").bumpTexture2, ball.bumpTexture2);
+  // The whole picture, the second texture inverted, with the material's wrap.
+  const std::vector<uint8_t> heights = TexelsOf(ball.bumpTexture, 8, 8);
+  const std::vector<uint8_t> inverted = TexelsOf(ball.bumpTexture2, 8, 8);
+  EXPECT_NEAR(heights[4 * 63], 60, 1);
+  EXPECT_NEAR(inverted[4 * 63], 255 - 60, 1);
+  GLint wrap = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+  EXPECT_TRUE(wrap == GL_CLAMP || wrap == 0x812F) << wrap;  // clamped to the edge where GL has it
+  EXPECT_EQ(TexelsOf(marble, 4, 4), veins);
+}

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/spline_track.h"
 #include "load_helpers.h"
 #include "procedural_meshes.h"
 #include "scene/rotation_track.h"
@@ -233,4 +234,40 @@ pivot ARM 1 2 3
   EXPECT_EQ(arm.worldToLocal[12], -1.0f);
   EXPECT_EQ(arm.worldToLocal[14], -3.0f);
   EXPECT_EQ(arm.localToWorld[13], 2.0f);
+}
+
+// The renderer places a mesh by its position track alone (its pivot takes the mesh back to its
+// own origin), so a mesh moved with "at" must carry that place in the track, relative to its parent.
+TEST(Load3ds, MeshPlacedWithoutPositionKeysStaysWhereItWasPut) {
+  const struct {
+    const char* description;
+    const char* mesh;
+    Vec3 expectedPosition;
+  } cases[] = {
+      {"box B 2 2 2\nat B 4 -3 1\n", "B", {4, -3, 1}},
+      {"box B 2 2 2\nat B 4 -3 1\nkey B position 0 1 1 1\n", "B", {1, 1, 1}},
+      {"dummy D\nkey D position 0 1 2 3\nbox B 2 2 2\nat B 4 -3 1\nparent B D\n", "B", {3, -5, -2}},
+      {"box P 1 1 1\nat P 1 0 0\nbox C 1 1 1\nat C 2 5 0\nparent C P\n", "C", {1, 5, 0}},
+      {"box B 2 2 2\n", "B", {0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    const Scene scene = LoadDescription(std::string("scene A.3DS\n") + c.description);
+    const SceneObject& object = ObjectNamed(scene, c.mesh);
+    Vec3 position;
+    EvaluateTrack(object.positionTrack, 0, position.x, position.y, position.z);
+    EXPECT_NEAR(position.x, c.expectedPosition.x, 1e-5) << c.description;
+    EXPECT_NEAR(position.y, c.expectedPosition.y, 1e-5) << c.description;
+    EXPECT_NEAR(position.z, c.expectedPosition.z, 1e-5) << c.description;
+  }
+}
+
+TEST(SceneDescriptionPlacement, MeshPlacedUnderATurnedParentNeedsItsOwnKey) {
+  std::vector<DescribedScene> scenes;
+  std::string error;
+  EXPECT_FALSE(ParseSceneDescription("scene A.3DS\ndummy D\nkey D rotation 0 1 0 0 1\nbox B 1 1 1\n"
+                                     "at B 1 0 0\nparent B D\n",
+                                     scenes, error));
+  EXPECT_EQ(error, "A.3DS: B is placed with at under a parent turned at the first frame; give it a position key");
+  EXPECT_TRUE(ParseSceneDescription("scene A.3DS\ndummy D\nkey D rotation 0 1 0 0 1\nbox B 1 1 1\nparent B D\n",
+                                    scenes, error)) << error;
 }
