@@ -11,6 +11,7 @@
 #include "procedural_meshes.h"
 #include "scene/scene_definitions.h"
 #include "scene/scene_tables.h"
+#include "support/gl_texels.h"
 #include "textures/materials.h"
 
 namespace {
@@ -298,18 +299,6 @@ TEST_F(SceneDefinitions, FlexLongFormMakesSoftBodies) {
   EXPECT_GT(brick.edgeCount, 0);  // its shadow edges are still built
   EXPECT_NE(err.find("SCRIPT.INI, line 8"), std::string::npos) << err;
   EXPECT_NE(err.find("\"Brick\" stays rigid"), std::string::npos) << err;
-}
-
-}  // namespace
-
-namespace {
-
-std::vector<uint8_t> TexelsOf(GLuint texture, int width, int height) {
-  std::vector<uint8_t> texels(static_cast<size_t>(width) * height * 4);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-  return texels;
 }
 
 }  // namespace

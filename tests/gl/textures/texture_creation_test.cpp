@@ -10,6 +10,7 @@
 #include "data/resource.h"
 #include "imgenc/image_encoder.h"
 #include "support/fixtures.h"
+#include "support/gl_texels.h"
 
 #ifndef GL_CLAMP_TO_EDGE
 #define GL_CLAMP_TO_EDGE 0x812F
@@ -29,14 +30,6 @@ GLint LevelParameter(int level, GLenum name) {
   GLint value = 0;
   glGetTexLevelParameteriv(GL_TEXTURE_2D, level, name, &value);
   return value;
-}
-
-std::vector<uint8_t> TexelsOf(GLuint texture, int width, int height) {
-  std::vector<uint8_t> texels(static_cast<size_t>(width) * height * 4);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-  return texels;
 }
 
 class TextureCreation : public ::testing::Test {
