@@ -12,7 +12,7 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run > /dev/null; then
   exec env GLZEPH_SKIP_BUILD=1 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
 # The moment that shows each example best, in seconds.
-declare -A moments=([landscape]=6 [materials]=3 [motion]=6 [softfur]=5 [sprites]=2)
+declare -A moments=([landscape]=6 [maps]=3 [materials]=3 [motion]=6 [softfur]=5 [sprites]=2)
 status=0
 for dir in "$root"/examples/*/; do
   name=$(basename "$dir")
