@@ -12,7 +12,7 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run > /dev/null; then
   exec env GLZEPH_SKIP_BUILD=1 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
 # The moment that shows each example best, in seconds.
-declare -A moments=([landscape]=6 [materials]=3 [motion]=6 [softfur]=5 [sprites]=2)
+declare -A moments=([landscape]=6 [maps]=3 [materials]=3 [motion]=6 [pictures]=1 [softfur]=5 [sprites]=2)
 status=0
 for dir in "$root"/examples/*/; do
   name=$(basename "$dir")
@@ -22,7 +22,7 @@ for dir in "$root"/examples/*/; do
   # The capture draws every frame from the first second on, so state carried between frames is
   # as in playback; it keeps the frames at 1 s and at the chosen moment.
   if "$build/src/shell/glzeph" --data "$build/examples/$name" --capture "$scratch" --from 1 \
-      --to "$seconds" --step $(((seconds - 1) * 60)) --size 320x240 > "$scratch/engine.log" 2>&1 &&
+      --to "$seconds" --step $((seconds > 1 ? (seconds - 1) * 60 : 60)) --size 320x240 > "$scratch/engine.log" 2>&1 &&
      [ -f "$scratch/$frame" ]; then
     cp "$scratch/$frame" "$dir/picture.png.tmp" && mv "$dir/picture.png.tmp" "$dir/picture.png"
     echo "examples/$name/picture.png: ${seconds} s"

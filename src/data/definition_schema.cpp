@@ -226,7 +226,8 @@ constexpr KeySchema kObjectKeys[] = {
     {"SURFACE", "lighting colours of the objects", 10, 10, kSurface, "SURFACE=0.3,0.3,0.35,0.9,0.9,1,0.4,0.4,0.4,20"},
     {"SHADOW", "the objects cast stencil shadows", 1, 1, kSwitchValue, "SHADOW=1"},
     {"COPY", "draws the objects as a block of clones", 2, 7, kCopy, "COPY=3,0.5,1,0,1,0"},
-    {"BLENDFUNC", "the objects are blended with these factors", 2, 2, kBlendFunc, "BLENDFUNC=SRCA,ONEM"},
+    {"BLENDFUNC", "the objects are blended with these factors (without it, objects and landscapes of a translucent "
+     "material are added: SRCA,ONE)", 2, 2, kBlendFunc, "BLENDFUNC=SRCA,ONEM"},
     {"FLEX", "the objects become soft bodies (11 values), or a collider word", 1, 11, kFlex,
      "FLEX=300,3,0.6,1,0.5,0,0,-0.3,0.08,0.25,7"},
     {"TOON", "toon shading with a ramp of this colour (switches the texture map off)", 3, 5, kToon,
@@ -281,7 +282,8 @@ constexpr ValueSchema kTerrainParam[] = {
     {"file", V::kFile, "", "the 3DS file, when the value before is the mode", 1, 0, "", true},
 };
 constexpr KeySchema kTerrainKeys[] = {
-    {"PARAM", "defines a landscape and a scene of its own", 14, 16, kTerrainParam,
+    {"PARAM", "defines a landscape and a scene of its own (what lies more than 50 units ahead of the camera, the far "
+     "plane, is not drawn)", 14, 16, kTerrainParam,
      "PARAM=VALLEY,256,256,0.1,0.9,1.15,0.6,0.25,2,1,120,120,14,3,MODULATE,OBJ\\STONES.3DS"},
 };
 

@@ -1,8 +1,11 @@
 // Keys of the "3DS" section: SCENENAME creates a scene, the others set scene-wide fields.
+#include <cstdio>
+
 #include "data/convert.h"
 #include "scene/mesh_preparation.h"
 #include "scene/scene_parser_state.h"
 #include "scene/scene_tables.h"
+#include "scene/terrain_definitions.h"
 #include "scene/three_ds_loader.h"
 
 namespace {
@@ -32,10 +35,25 @@ void Morph(Scene& scene, const DefinitionEntry& e) {
   BuildMorphObject(scene, scale, frameTime);
 }
 
-void SetTerrain(Scene& scene, const std::string& name) {
+// A landscape that a camera sees wholly beyond the far plane is clipped away without a trace on
+// the screen; the author hears of it here.
+void ReportLandscapeOutOfSight(const Scene& scene, const Terrain& terrain, const DefinitionEntry& e) {
+  for (const SceneCamera& camera : scene.cameras) {
+    const int32_t time = FirstKeyBeyondFarPlane(camera, terrain.lodParams, kFarPlane);
+    if (time < 0) continue;
+    std::fprintf(stderr,
+                 "%s: landscape \"%s\" lies wholly beyond the far plane (%g units) of camera \"%s\" at frame "
+                 "%d: it is not drawn there\n",
+                 DefinitionPlace(e).c_str(), terrain.name.c_str(), static_cast<double>(kFarPlane),
+                 camera.name.c_str(), time);
+  }
+}
+
+void SetTerrain(Scene& scene, const DefinitionEntry& e) {
   for (size_t i = 0; i < sceneTables.terrainTable.size(); ++i) {
-    if (sceneTables.terrainTable[i].name == name) {
+    if (sceneTables.terrainTable[i].name == e.values[0]) {
       scene.terrainIndex = static_cast<int32_t>(i);
+      ReportLandscapeOutOfSight(scene, sceneTables.terrainTable[i], e);
       return;
     }
   }
@@ -54,7 +72,7 @@ void ApplySceneKey(SceneParserState& state, const DefinitionEntry& e) {
   }
   Scene* scene = CurrentScene();
   if (!scene) return;
-  if (e.key == "LODTERRAIN" && e.count >= 1) SetTerrain(*scene, e.values[0]);
+  if (e.key == "LODTERRAIN" && e.count >= 1) SetTerrain(*scene, e);
   if (e.key == "AMBIENT") SetAmbient(*scene, e);
   if (e.key == "SHADOW" && e.count >= 1) scene->shadows = SceneSwitch(e.values[0]);
   if (e.key == "ADDSHADOW" && e.count >= 1) scene->additiveShadows = SceneSwitch(e.values[0]);

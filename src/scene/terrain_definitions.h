@@ -28,3 +28,9 @@ uint8_t OpacityByte(float opacity);
 
 void BuildRoughnessMap(Terrain& terrain);
 void BuildPlacementMap(Terrain& terrain, int32_t shift, int32_t objectCount);
+
+// Nothing farther in front of the camera than the far plane is drawn. The first time, among the
+// key times of the camera's eye and target tracks, at which the whole of a landscape of this
+// extent (x, y and height, centred on the origin, heights from 0 up) lies beyond it; -1 when the
+// camera sees some of it at every key.
+int32_t FirstKeyBeyondFarPlane(const SceneCamera& camera, const std::array<float, 3>& extent, float farPlane);

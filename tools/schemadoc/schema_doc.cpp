@@ -152,7 +152,18 @@ std::string SchemaListing() {
         out << "word " << command.command << " " << command.subCommand << " " << param.name << " " << word << "\n";
     }
   }
-  for (const SectionSchema& section : DefinitionSchemas())
-    for (const KeySchema& key : section.keys) out << "key " << section.name << " " << key.key << "\n";
+  for (const SectionSchema& section : DefinitionSchemas()) {
+    for (const KeySchema& key : section.keys) {
+      out << "key " << section.name << " " << key.key << "\n";
+      int position = 0;
+      for (const ValueSchema& value : key.values) {
+        ++position;
+        if (value.kind != ValueKind::kWord) continue;
+        std::istringstream words(value.words);
+        for (std::string word; words >> word;)
+          out << "choice " << section.name << " " << key.key << " " << position << " " << word << "\n";
+      }
+    }
+  }
   return out.str();
 }

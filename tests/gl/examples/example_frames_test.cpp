@@ -29,9 +29,12 @@ struct ExampleFrames {
 };
 
 constexpr ExampleFrames kExamples[] = {
+    {"formats", 1, 240, 2},
     {"landscape", 2, 186, 3},  // the dunes alone, the water under the sand, the heat haze
+    {"maps", 1, 300, 2},
     {"materials", 1, 300, 2},
     {"motion", 1, 300, 2},  // the second frame is through the second camera
+    {"pictures", 1, 180, 2},  // the images drawn and streaming outward
     {"softfur", 1, 180, 2},
     {"sprites", 1, 240, 2},  // the second frame shows the second material
 };

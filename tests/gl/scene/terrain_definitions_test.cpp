@@ -192,3 +192,23 @@ TEST_F(TerrainDefinitions, HeightProgramSetsTheHeightsAndAMissingOneLeavesThemFl
       << message;
   EXPECT_EQ(message.find("HILLS.TEX"), std::string::npos) << message;
 }
+
+// A scene whose camera sees its landscape wholly beyond the far plane draws nothing of it; the
+// author is told where, which landscape and which camera. A camera that sees some of it is quiet.
+TEST_F(TerrainDefinitions, LandscapeWhollyBeyondTheFarPlaneIsNamedWithItsCamera) {
+  WriterScene view;
+  view.cameras.push_back({"Near", {0, -40, 10}, {0, 0, 0}});
+  view.cameras.push_back({"Far", {0, -300, 10}, {0, 0, 0}});
+  ASSERT_TRUE(Write3dsFile(view, (dir_ / "obj" / "view.3ds").string()));
+  testing::internal::CaptureStderr();
+  Load("[LODTERRAIN]\nPARAM=VALE,32,32,3,0.5,0.6,0.2,0,1,STONE,30,30,4,2\n"
+       "[3DS]\nSCENENAME=OBJ\\VIEW.3DS\nLODTERRAIN=VALE\n");
+  const std::string message = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(sceneTables.sceneTable.size(), 2u);
+  EXPECT_EQ(sceneTables.sceneTable[1].terrainIndex, 0);
+  EXPECT_NE(message.find("SCRIPT.INI, line 5: landscape \"VALE\" lies wholly beyond the far plane (50 units) of "
+                         "camera \"Far\" at frame 0"),
+            std::string::npos)
+      << message;
+  EXPECT_EQ(message.find("\"Near\""), std::string::npos) << message;
+}

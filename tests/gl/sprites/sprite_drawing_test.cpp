@@ -12,6 +12,7 @@
 #include "sprites/sprite_commands.h"
 #include "support/gl_test_window.h"
 #include "textures/materials.h"
+#include "textures/screen_copy.h"
 #include "timeline_test_support.h"
 
 namespace {
@@ -287,6 +288,51 @@ TEST_F(SpriteDrawing, TimelineCommandsReachTheSprites) {
   EXPECT_EQ(ReadAt(0.25f * 1.3333f, 0.75f), (Rgb{255, 0, 0}));
   EXPECT_EQ(ReadAt(0.25f * 1.3333f + 0.12f, 0.75f), kBlack);
   EXPECT_EQ(ReadAt(0.66665f, 0.5f), kBlack);  // OTHER was not drawn
+}
+
+// A screen copy keeps the window's bottom row as its first texture row, while a grid's first row
+// is its top: a grid mapped onto the copy (EXTENDED style 1) shows the screen upside down unless
+// it is flipped with FLIPY, which is how a production shows a grab upright.
+TEST_F(SpriteDrawing, ScreenCopyThroughAMappedGridIsUprightWhenFlipped) {
+  const bool savedWindowMode = displayConfig.windowMode;
+  displayConfig.windowMode = false;
+  int width = 0, height = 0;
+  ScreenCanvasSize(width, height);
+  GLuint copy = 0;
+  glGenTextures(1, &copy);
+  glBindTexture(GL_TEXTURE_2D, copy);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  struct Case {
+    bool flipY;
+    Rgb top, bottom;
+  };
+  const Rgb red{255, 0, 0}, blue{0, 0, 255};
+  for (const Case& c : {Case{true, red, blue}, Case{false, blue, red}}) {
+    spriteState = {};
+    // The screen: red above, blue below.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, kGlTestHeight / 2, kGlTestWidth, kGlTestHeight / 2);
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glScissor(0, 0, kGlTestWidth, kGlTestHeight / 2);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    CopyScreenToTexture(0, 0, kGlTestWidth, kGlTestHeight, copy);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    Sprite& sprite = Add("SNAP", 1.3333f, 1.0f, 9, 7);
+    sprite.texture = copy;
+    sprite.flipY = c.flipY;
+    SpriteExtended("SNAP", {1, 0, 0, 0, 0, 0, 0, 0}, 0);
+    SpriteRender({"SNAP", false, 1, 0, 0, 0}, 0);
+    EXPECT_EQ(ReadAt(0.66f, 0.8f), c.top) << "flipY " << c.flipY;
+    EXPECT_EQ(ReadAt(0.66f, 0.2f), c.bottom) << "flipY " << c.flipY;
+  }
+  glDeleteTextures(1, &copy);
+  displayConfig.windowMode = savedWindowMode;
 }
 
 }  // namespace

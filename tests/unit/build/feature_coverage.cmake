@@ -1,5 +1,5 @@
 # Fails when a timeline command and sub-command, a parameter of a command, a definition-file
-# section key or one of the value forms below is accepted by the engine but used by neither the
+# section key, a word a definition value accepts or one of the value forms below is accepted by the engine but used by neither the
 # production nor any example: a feature no production shows is one an author cannot learn and a
 # fault nobody sees.
 # Run with -DSOURCE=<source tree> -DSCHEMADOC=<the schemadoc tool>.
@@ -12,15 +12,19 @@ execute_process(COMMAND ${SCHEMADOC} list OUTPUT_VARIABLE listing RESULT_VARIABL
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "schemadoc list failed (${status})")
 endif()
-string(REGEX MATCHALL "command [^\n]+" schema_commands "${listing}")
-string(REGEX MATCHALL "param [^\n]+" schema_params "${listing}")
-string(REGEX MATCHALL "word [^\n]+" schema_words "${listing}")
-string(REGEX MATCHALL "key [^\n]+" schema_keys "${listing}")
-if(NOT schema_commands OR NOT schema_params OR NOT schema_words OR NOT schema_keys)
-  message(FATAL_ERROR "schemadoc list gave no commands, parameters, words or keys: has its form changed?")
-endif()
+string(REPLACE ";" "," listing "${listing}")
+string(REPLACE "\n" ";" listing "${listing}")
+foreach(kind command param word key choice)
+  set(schema_${kind}s ${listing})
+  list(FILTER schema_${kind}s INCLUDE REGEX "^${kind} ")
+  if(NOT schema_${kind}s)
+    message(FATAL_ERROR "schemadoc list gave no ${kind} lines: has its form changed?")
+  endif()
+endforeach()
 
-# Value forms that a key's mere presence does not show: SECTION~KEY~regular expression over the
+# Every word a definition value accepts ("choice SECTION KEY N WORD": the N-th value) is checked
+# where it stands, so a word used at another place (RGB as a format is not RGB8) does not count.
+# Below, value forms that a key's mere presence does not show: SECTION~KEY~regular expression over the
 # values (upper case, as written after "=")~what it shows. skipN: the first N values, any.
 set(skip3 "[^,]*,[^,]*,[^,]*,")
 set(skip9 "${skip3}${skip3}${skip3}")
@@ -85,9 +89,11 @@ foreach(file ${ini_files})
     if(line MATCHES "^\\[([^]]*)\\]")
       set(section "${CMAKE_MATCH_1}")
     elseif(line MATCHES "^([A-Z0-9_]+)=(.*)$")
-      list(APPEND used_keys "${section}|${CMAKE_MATCH_1}")
+      set(key "${CMAKE_MATCH_1}")
       string(REPLACE ";" "," values "${CMAKE_MATCH_2}")
-      list(APPEND used_values "${section}|${CMAKE_MATCH_1}|${values}")
+      string(REGEX REPLACE "[ \t]*,[ \t]*" "," values "${values}")
+      list(APPEND used_keys "${section}|${key}")
+      list(APPEND used_values "${section}|${key}|${values}")
     endif()
   endforeach()
 endforeach()
@@ -171,6 +177,20 @@ foreach(entry ${schema_keys})
   endif()
 endforeach()
 
+foreach(entry ${schema_choices})
+  string(REGEX REPLACE "^choice ([^ ]+) ([^ ]+) ([0-9]+) ([^ ]+)$" "\\1;\\2;\\3;\\4" parts "${entry}")
+  list(GET parts 0 section)
+  list(GET parts 1 key)
+  list(GET parts 2 position)
+  list(GET parts 3 word)
+  math(EXPR before "${position} - 1")
+  string(REPEAT "[^,]*," ${before} skip)
+  any_value_matches("${used_values}" "${section}|${key}|" "^${skip}${word}(,|$)" found)
+  if(NOT found)
+    list(APPEND missing "definition value ${word} of [${section}] ${key} (value ${position})")
+  endif()
+endforeach()
+
 foreach(form ${value_forms})
   string(REPLACE "~" ";" parts "${form}")
   list(GET parts 0 section)
@@ -188,4 +208,4 @@ if(missing)
   string(REPLACE ";" "\n  " listing "${missing}")
   message(FATAL_ERROR "${count} features are used by neither the production nor an example:\n  ${listing}")
 endif()
-message(STATUS "every command, parameter, section key and value form checked is used")
+message(STATUS "every command, parameter, section key, definition word and value form checked is used")
