@@ -207,7 +207,10 @@ def main():
         assert [k for k, (a, b) in enumerate(zip(old_keys, new_keys)) if a != b] == [2], (old_keys, new_keys)
 
         if engine:
-            wait.until(lambda d: "engine: pushed" in d.find_element(By.ID, "message").text)
+            wait.until(lambda d: "engine:" in d.find_element(By.ID, "message").text
+                       or "error" in d.find_element(By.ID, "message").get_attribute("class"))
+            message = driver.find_element(By.ID, "message").text
+            assert "engine: pushed" in message, f"page says: {message}"
             # The same paused moment, another colour.
             until("the engine's picture to change", lambda: window.sum() != before_drag, seconds=10, every=0.2)
             reply = api.call("/api/position")

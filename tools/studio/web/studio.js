@@ -42,7 +42,12 @@ function fileHash(name) {
   return file ? file.hash : '';
 }
 
+// Counts the timelines taken in: a reply to a look at the files that was asked before an edit's
+// reply came is older than what the page shows, and is dropped.
+let timelineVersion = 0;
+
 function setTimeline(timeline) {
+  timelineVersion++;
   state.timeline = timeline;
   if (!timeline.compiled) {
     say(`does not compile: ${timeline.error}`, 'error');
@@ -534,8 +539,9 @@ async function reload(note) {
 
 // Files saved by another editor or page: reload and say so.
 async function watchFiles() {
+  const asked = timelineVersion;
   const timeline = await api('/api/timeline');
-  if (!timeline.files || !state.timeline) return;
+  if (!timeline.files || !state.timeline || asked !== timelineVersion) return;
   const before = state.timeline.files.map((f) => f.name + f.hash).join();
   const after = timeline.files.map((f) => f.name + f.hash).join();
   if (before !== after) {
