@@ -167,13 +167,13 @@ StudioExport::~StudioExport() {
 
 bool StudioExport::Start(const std::vector<uint8_t>& image, const std::string& name, double from, double to,
                          std::string& why) {
+  if (!IsExportFileName(name)) {
+    why = "the export's name is NAME.mp4 or NAME.webm (letters, digits, - _ .)";
+    return false;
+  }
   std::lock_guard lock(mutex_);
   if (status_.running) {
     why = "an export is running already (" + status_.file + ")";
-    return false;
-  }
-  if (!IsExportFileName(name)) {
-    why = "the export's name is NAME.mp4 or NAME.webm (letters, digits, - _ .)";
     return false;
   }
   // The videos go to the production's own export folder, never through a link out of it.

@@ -137,7 +137,8 @@ def main():
             processes.append(subprocess.Popen(
                 [engine, "--data", run_dir, "--live", "--batch", "--sound", "none", "--windowed", "320x240"],
                 cwd=work, env=env, stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "engine.log"), "w")))
-        server = subprocess.Popen([studio, os.path.join(work, "production"), "--port", "0"],
+        pictures = ["--engine", engine, "--data", run_dir] if engine else []
+        server = subprocess.Popen([studio, os.path.join(work, "production"), "--port", "0"] + pictures,
                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env)
         processes.append(server)
         line = server.stdout.readline()  # the first line names the URL; the process ends on failure
@@ -215,6 +216,15 @@ def main():
             until("the engine's picture to change", lambda: window.sum() != before_drag, seconds=10, every=0.2)
             reply = api.call("/api/position")
             assert reply["paused"] and abs(reply["seconds"] - 25) < 0.1, reply
+
+            # The strip of pictures: the engine draws the first of them at low size.
+            driver.find_element(By.ID, "pictures").click()
+            picture = WebDriverWait(driver, 90).until(
+                lambda d: d.find_elements(By.CSS_SELECTOR, "#strip img")
+                or "pictures" in d.find_element(By.ID, "message").text)
+            assert picture, driver.find_element(By.ID, "message").text
+            picture = picture[0]
+            assert driver.execute_script("return arguments[0].naturalWidth", picture) == 160
 
         # The GL STATE effect of the same layer has VALUE = 7: type 5 into its field.
         driver.find_element(By.CSS_SELECTOR, '.effect[data-effect="1"]').click()
