@@ -222,10 +222,12 @@ bool StudioProject::Snapshot(StudioSnapshot& snapshot, std::string& why) const {
 }
 
 EditOutcome StudioProject::Replace(const std::string& file, const std::string& expectedHash, const std::string& text,
-                                   const std::function<std::string(const CompiledTimeline&)>& verify) {
+                                   const std::function<std::string(const CompiledTimeline&)>& verify,
+                                   const StudioSnapshot* read) {
   EditOutcome outcome;
-  StudioSnapshot now;
-  if (!Snapshot(now, outcome.error)) return outcome;
+  StudioSnapshot fresh;
+  if (read == nullptr && !Snapshot(fresh, outcome.error)) return outcome;
+  const StudioSnapshot& now = read != nullptr ? *read : fresh;
   const auto source = std::find_if(now.files.begin(), now.files.end(),
                                    [&](const TimelineSource& s) { return s.name == file; });
   if (source == now.files.end()) {
@@ -505,7 +507,7 @@ EditOutcome StudioProject::Apply(const StudioEdit& edit) {
     outcome.error = edit.file + ": the line to change is not in the form the studio edits";
     return outcome;
   }
-  outcome = Replace(edit.file, edit.hash, *text, verify);
+  outcome = Replace(edit.file, edit.hash, *text, verify, &now);
   if (outcome.ok) {
     undo_.push_back({edit.file, source.text, *text});
     redo_.clear();
