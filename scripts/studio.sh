@@ -20,6 +20,6 @@ else
   echo "No X display: the engine is not started; the studio edits the files offline." >&2
 fi
 "$build/tools/studio/glzeph-studio" "$root/production" --port "${STUDIO_PORT:-47180}" \
-  --soundtrack "$build/run/sunhalver.mp3" &
+  --soundtrack "$build/run/sunhalver.mp3" --engine "$build/src/shell/glzeph" --data "$build/run" &
 pids+=($!)
 wait "${pids[-1]}"

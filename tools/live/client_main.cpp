@@ -1,9 +1,5 @@
 // glzeph-live: the author's end of the live link. Connects to an engine in debug mode, moves its
 // play position, pauses it, and pushes timelines compiled from their text on every save.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "live_connection.h"
 #include "live_protocol.h"
 #include "timeline_text.h"
 
@@ -31,83 +28,21 @@ namespace {
 // How often watch and the interactive mode look for saved timeline files.
 constexpr int kWatchIntervalMs = 50;
 
-struct Link {
-  int fd = -1;
-  std::string inbox;
-  int32_t position = -1;
-  bool paused = false;
-  std::chrono::steady_clock::time_point lastSent = std::chrono::steady_clock::now();
-};
+using Link = LiveClientLink;
 
-bool SendText(Link& link, const std::string& text) {
-  link.lastSent = std::chrono::steady_clock::now();
-  return send(link.fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
-}
+bool SendText(Link& link, const std::string& text) { return link.Send(text); }
 
 // Reads what the engine sent within timeoutMs; the first line starting with prefix, or an ERROR
-// line, lands in found and ends the wait. False when the connection is gone or sends lines no
-// engine sends. A client that has had nothing to say for a while says PING, so that the link
-// does not take it for gone.
+// line, lands in found and ends the wait. False when the connection is gone, said on stderr.
 bool Receive(Link& link, int timeoutMs, const std::string& prefix = "", std::string* found = nullptr) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (true) {
-    size_t end;
-    while ((end = link.inbox.find('\n')) != std::string::npos) {
-      const std::string line = link.inbox.substr(0, end);
-      link.inbox.erase(0, end + 1);
-      int32_t position = 0;
-      char state[16] = {};
-      if (std::sscanf(line.c_str(), "POS %d %15s", &position, state) == 2) {
-        link.position = position;
-        link.paused = std::strcmp(state, "PAUSED") == 0;
-      }
-      const bool error = line.rfind("ERROR", 0) == 0;
-      if (error) std::fprintf(stderr, "engine: %s\n", line.c_str());
-      if (found != nullptr && ((!prefix.empty() && line.rfind(prefix, 0) == 0) || error)) {
-        *found = line;
-        return true;
-      }
-    }
-    // Whatever sends a longer line is no engine: its bytes are not kept.
-    if (link.inbox.size() > kMaxLineBytes) {
-      std::fprintf(stderr, "glzeph-live: the other end sent a line longer than %zu bytes; not a glzeph engine\n",
-                   kMaxLineBytes);
-      return false;
-    }
-    const auto now = std::chrono::steady_clock::now();
-    if (now - link.lastSent >= std::chrono::milliseconds(kLiveKeepAliveMs) && !SendText(link, "PING\n")) return false;
-    const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count());
-    if (left <= 0) return true;
-    pollfd fd{link.fd, POLLIN, 0};
-    if (poll(&fd, 1, std::min(left, static_cast<int>(kLiveKeepAliveMs))) <= 0) continue;
-    char buffer[4096];
-    const ssize_t got = recv(link.fd, buffer, sizeof buffer, 0);
-    if (got <= 0) return false;
-    link.inbox.append(buffer, static_cast<size_t>(got));
-  }
+  if (link.Receive(timeoutMs, prefix, found)) return true;
+  std::fprintf(stderr, "glzeph-live: %s\n", link.problem().c_str());
+  return false;
 }
 
 bool Connect(Link& link, int port) {
-  link.fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (link.fd < 0 || connect(link.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    std::fprintf(stderr, "glzeph-live: no engine in debug mode on 127.0.0.1:%d (%s)\n", port,
-                 std::strerror(errno));
-    return false;
-  }
-  // The first line back must be the engine's answer, word for word: anything else listening on
-  // the port gets nothing more from us, least of all a timeline.
-  std::string answer;
-  if (!SendText(link, std::string(kLiveHello) + "\n") || !Receive(link, 2000, "GLZEPH-LIVE ", &answer) ||
-      answer != kLiveReady) {
-    if (answer.rfind("GLZEPH-LIVE ", 0) == 0)
-      std::fprintf(stderr, "glzeph-live: the engine on port %d answered \"%s\"; this client speaks protocol %d\n",
-                   port, answer.substr(0, 40).c_str(), kLiveProtocolVersion);
-    else if (answer.empty())
-      std::fprintf(stderr, "glzeph-live: what listens on 127.0.0.1:%d did not answer as a glzeph engine\n", port);
+  if (!link.Open(port, 2000)) {
+    std::fprintf(stderr, "glzeph-live: %s\n", link.problem().c_str());
     return false;
   }
   // The first position report follows the greeting within a frame or two once loading is over.
@@ -308,7 +243,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (args.empty() && !isatty(STDIN_FILENO)) return Usage();
-  Link link;
+  Link link("glzeph-live");
   if (!Connect(link, *port)) return 1;
   if (args.empty()) return Interactive(link, folder);
   const std::string& command = args[0];
@@ -357,6 +292,6 @@ int main(int argc, char** argv) {
   }
   // Give the engine a frame to take the message before the connection closes.
   Receive(link, 100);
-  close(link.fd);
+  link.Close();
   return ok ? 0 : 1;
 }

@@ -4,7 +4,9 @@
 # watch` watches a folder whose one layer clears the screen, and ffmpeg reads the centre pixel of
 # the engine's window from the X screen 250 times a second. Each round saves the other colour and
 # waits for it. Run it under X from the repository: tools/live/round_trip.sh [BUILD_DIR] [ROUNDS]
-# (LIVE_CLIENT names another client program to compare.)
+# (LIVE_CLIENT names another client program to compare.) With STUDIO=path/to/glzeph-studio, each
+# round is an edit made through the studio's API instead of a save: the timeline's blue layer
+# lies over the red one at the same depth, and each round enables or disables it.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 rounds=${2:-20}
@@ -19,6 +21,19 @@ timeline() {  # R G B: a timeline whose one layer clears the screen to that colo
   printf '  effect GL CLEARCOLOR\n    R = %s\n    G = %s\n    B = %s\n    A = 1\n' "$1" "$2" "$3"
   printf '  effect GL STATE\n    NAME = "CLEAR"\n    VALUE = 7\n'
 }
+studio=${STUDIO:-}
+if [ -n "$studio" ]; then
+  timeline() {  # the blue layer first, disabled; the red one below it
+    printf 'timeline "clear"\nstart 0\nend 100\n'
+    for colour in "blue 0 0 1" "red 1 0 0"; do
+      set -- $colour
+      printf 'layer "%s"\n  start 0\n  length 100\n  depth 0\n' "$1"
+      [ "$1" = blue ] && printf '  enabled no\n'
+      printf '  effect GL CLEARCOLOR\n    R = %s\n    G = %s\n    B = %s\n    A = 1\n' "$2" "$3" "$4"
+      printf '  effect GL STATE\n    NAME = "CLEAR"\n    VALUE = 7\n'
+    done
+  }
+fi
 mkdir "$work/timeline"
 timeline 1 0 0 > "$work/timeline/10-clear.txt"
 
@@ -31,8 +46,29 @@ for _ in $(seq 300); do
   sleep 0.1
 done
 "$client" --timeline "$work/timeline" push > /dev/null
-"$client" --timeline "$work/timeline" watch > "$work/watch.log" 2>&1 &
-pids+=($!)
+if [ -n "$studio" ]; then
+  "$studio" "$work" --port 0 > "$work/studio.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do grep -q token= "$work/studio.log" && break; sleep 0.1; done
+  url=$(grep -o 'http://127.0.0.1:[0-9]*' "$work/studio.log")
+  token=$(grep -o 'token=[0-9a-f]*' "$work/studio.log" | cut -d= -f2)
+  api() { curl -sf -H "X-Studio-Token: $token" -H 'Content-Type: application/json' "$url$1" ${2:+-d "$2"}; }
+  api /api/position > /dev/null  # the studio connects to the engine
+  hash=$(api /api/timeline | jq -r '.files[0].hash')
+  save() {  # 0 0 1: enable the blue layer; 1 0 0: disable it
+    local reply
+    reply=$(api /api/edit "{\"file\":\"10-clear.txt\",\"hash\":\"$hash\",\"kind\":\"layer\",\"layer\":0,\"field\":\"enabled\",\"value\":$3}")
+    [ "$(jq -r .engine <<< "$reply")" = pushed ] || echo "the studio did not push: $reply" >&2
+    hash=$(jq -r '.timeline.files[0].hash' <<< "$reply")
+  }
+else
+  "$client" --timeline "$work/timeline" watch > "$work/watch.log" 2>&1 &
+  pids+=($!)
+  save() {
+    timeline "$@" > "$work/timeline/10-clear.txt.new"
+    mv "$work/timeline/10-clear.txt.new" "$work/timeline/10-clear.txt"
+  }
+fi
 window=$(xdotool search --sync --onlyvisible --name '^glZEPH$' | head -n 1)
 eval "$(xdotool getwindowgeometry --shell "$window")"
 # x11grab stamps each frame with the wall clock; showinfo prints the stamp and the mean colour.
@@ -44,8 +80,7 @@ sleep 2
 for round in $(seq "$rounds"); do
   if ((round % 2)); then colour="0 0 1"; else colour="1 0 0"; fi
   date +%s.%N >> "$work/saves"
-  timeline $colour > "$work/timeline/10-clear.txt.new"
-  mv "$work/timeline/10-clear.txt.new" "$work/timeline/10-clear.txt"
+  save $colour
   sleep 1.5
 done
 sleep 0.5

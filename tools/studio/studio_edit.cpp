@@ -91,18 +91,30 @@ std::optional<std::string> SetParamValueWord(const std::string& line, const std:
 
 namespace {
 
-// The key-th word of the form F:V after "NAME =".
-std::optional<Span> KeySpan(const std::string& line, int key) {
+// The words of the form F:V after "NAME =", and the word before the first of them.
+struct KeyWords {
+  std::vector<Span> keys;
+  Span before{0, 0, false};
+};
+
+std::optional<KeyWords> KeySpans(const std::string& line) {
   const std::vector<Span> words = Words(line);
-  if (words.size() < 3 || line.compare(words[1].begin, words[1].end - words[1].begin, "=") != 0 || key < 0)
+  if (words.size() < 3 || line.compare(words[1].begin, words[1].end - words[1].begin, "=") != 0)
     return std::nullopt;
-  int seen = 0;
+  KeyWords found;
   for (size_t i = 2; i < words.size(); ++i) {
     const std::string word = line.substr(words[i].begin, words[i].end - words[i].begin);
     if (words[i].quoted || word.find(':') == std::string::npos) continue;
-    if (seen++ == key) return words[i];
+    if (found.keys.empty()) found.before = words[i - 1];
+    found.keys.push_back(words[i]);
   }
-  return std::nullopt;
+  return found;
+}
+
+std::optional<Span> KeySpan(const std::string& line, int key) {
+  const std::optional<KeyWords> found = KeySpans(line);
+  if (!found || key < 0 || key >= static_cast<int>(found->keys.size())) return std::nullopt;
+  return found->keys[static_cast<size_t>(key)];
 }
 
 }  // namespace
@@ -125,6 +137,31 @@ std::optional<std::string> SetKeyWord(const std::string& line, int key, const st
   const std::optional<Span> span = KeySpan(line, key);
   if (!span) return std::nullopt;
   return Replaced(line, *span, place + ":" + value);
+}
+
+std::optional<std::string> InsertKeyWord(const std::string& line, int key, const std::string& word) {
+  const std::optional<KeyWords> found = KeySpans(line);
+  if (!found || found->keys.empty() || key < 0 || key > static_cast<int>(found->keys.size())) return std::nullopt;
+  const size_t k = static_cast<size_t>(key);
+  if (k < found->keys.size()) return line.substr(0, found->keys[k].begin) + word + " " + line.substr(found->keys[k].begin);
+  return line.substr(0, found->keys.back().end) + " " + word + line.substr(found->keys.back().end);
+}
+
+std::optional<std::string> RemoveKeyWord(const std::string& line, int key) {
+  const std::optional<KeyWords> found = KeySpans(line);
+  if (!found || key < 0 || key >= static_cast<int>(found->keys.size())) return std::nullopt;
+  const size_t k = static_cast<size_t>(key);
+  const size_t from = k > 0 ? found->keys[k - 1].end : found->before.end;
+  return line.substr(0, from) + line.substr(found->keys[k].end);
+}
+
+std::optional<std::string> RemoveTextLines(const std::string& text, int first, int last) {
+  const auto from = LineBounds(text, first);
+  const auto to = LineBounds(text, last);
+  if (!from || !to || last < first) return std::nullopt;
+  size_t end = to->second;
+  while (end < text.size() && text[end] != '\n') ++end;
+  return text.substr(0, from->first) + text.substr(std::min(end + 1, text.size()));
 }
 
 std::optional<std::string> SetSettingWord(const std::string& line, const std::string& setting,

@@ -25,6 +25,15 @@ std::optional<std::string> SetParamValueWord(const std::string& line, const std:
 // "NAME = linear F:V ..." with the key-th key word (from 0) replaced by "place:value".
 std::optional<std::string> SetKeyWord(const std::string& line, int key, const std::string& place,
                                       const std::string& value);
+// "NAME = linear F:V ..." with word inserted as the key-th key word (from 0; the number of keys:
+// after the last), one blank apart from its neighbours. nullopt when the line has no key before
+// which or after which it could stand.
+std::optional<std::string> InsertKeyWord(const std::string& line, int key, const std::string& word);
+// "NAME = linear F:V ..." without the key-th key word and the blanks before it.
+std::optional<std::string> RemoveKeyWord(const std::string& line, int key);
+// text without the lines first to last (from 1), their line ends included; nullopt when a line
+// is past the end.
+std::optional<std::string> RemoveTextLines(const std::string& text, int first, int last);
 // A layer setting line ("start 3.5", "depth 2") with its value word replaced; nullopt when the
 // line's first word is not setting.
 std::optional<std::string> SetSettingWord(const std::string& line, const std::string& setting,

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "live_connection.h"
+
 struct LinkState {
   bool connected = false;
   int32_t position = -1;  // units of kLiveUnitMs, -1 before the first report
@@ -27,16 +29,11 @@ class StudioLink {
 
  private:
   bool EnsureConnected(std::string& why);
-  bool Send(const std::string& text);
-  // Takes in what arrived within timeoutMs; stops early at a line starting with prefix or at an
-  // ERROR line, which lands in found. False when the connection is gone.
-  bool Receive(int timeoutMs, const std::string& prefix, std::string* found);
-  void Close();
+  // After a failed call: the connection is closed, and why says so.
+  bool Lost(std::string& why);
 
   std::mutex mutex_;
-  int fd_ = -1;
-  std::string inbox_;
+  LiveClientLink link_{"glzeph-studio"};
   LinkState state_;
-  int64_t lastSentMs_ = 0;
   int64_t lastAttemptMs_ = -1000000;
 };

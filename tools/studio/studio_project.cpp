@@ -111,6 +111,48 @@ std::string TimeWord(double value, const std::string& oldWord, TimeUse use, cons
   return FormatDouble(value);
 }
 
+// The last line of the layer whose line is layerLine: its last statement before the next layer.
+// Comments and blank lines after it belong to what follows.
+int LayerLastLine(const std::string& text, int layerLine) {
+  int last = layerLine;
+  for (int at = layerLine + 1;; ++at) {
+    const std::optional<std::string> line = TextLine(text, at);
+    if (!line) break;
+    const std::optional<std::string> head = LineWord(*line, 0);
+    if (head == "layer") break;
+    if (head) last = at;
+  }
+  return last;
+}
+
+bool IsBlankLine(const std::optional<std::string>& line) {
+  return line && line->find_first_not_of(" \t") == std::string::npos;
+}
+
+// How the line (from 1) ends: CR LF or LF.
+std::string LineEnding(const std::string& text, int line) {
+  const std::optional<std::string> at = TextLine(text, line);
+  size_t begin = 0;
+  for (int n = 1; n < line; ++n) begin = text.find('\n', begin) + 1;
+  const size_t end = begin + (at ? at->size() : 0);
+  return end < text.size() && text[end] == '\r' ? "\r\n" : "\n";
+}
+
+// A layer line whose name gets " copy": inside its quotes, or quoted when it was a bare word.
+std::string CopyName(const std::string& layerLine) {
+  const std::optional<std::string> name = LineWord(layerLine, 1);
+  if (!name) return layerLine;
+  const size_t at = layerLine.find(*name);
+  std::string renamed;
+  if (name->size() >= 2 && name->front() == '"' && name->back() == '"')
+    renamed = name->substr(0, name->size() - 1) + " copy\"";
+  else if (name->find('\\') == std::string::npos)
+    renamed = "\"" + *name + " copy\"";
+  else
+    return layerLine;
+  return layerLine.substr(0, at) + renamed + layerLine.substr(at + name->size());
+}
+
 }  // namespace
 
 std::string ContentHash(const std::string& text) {
@@ -180,10 +222,12 @@ bool StudioProject::Snapshot(StudioSnapshot& snapshot, std::string& why) const {
 }
 
 EditOutcome StudioProject::Replace(const std::string& file, const std::string& expectedHash, const std::string& text,
-                                   const std::function<std::string(const CompiledTimeline&)>& verify) {
+                                   const std::function<std::string(const CompiledTimeline&)>& verify,
+                                   const StudioSnapshot* read) {
   EditOutcome outcome;
-  StudioSnapshot now;
-  if (!Snapshot(now, outcome.error)) return outcome;
+  StudioSnapshot fresh;
+  if (read == nullptr && !Snapshot(fresh, outcome.error)) return outcome;
+  const StudioSnapshot& now = read != nullptr ? *read : fresh;
   const auto source = std::find_if(now.files.begin(), now.files.end(),
                                    [&](const TimelineSource& s) { return s.name == file; });
   if (source == now.files.end()) {
@@ -283,7 +327,8 @@ EditOutcome StudioProject::Apply(const StudioEdit& edit) {
   std::optional<std::string> text;
   std::function<std::string(const CompiledTimeline&)> verify;
 
-  if (edit.kind == "param" || edit.kind == "key") {
+  const bool keyEdit = edit.kind == "key" || edit.kind == "key-add" || edit.kind == "key-delete";
+  if (edit.kind == "param" || keyEdit) {
     if (edit.effect < 0 || edit.effect >= static_cast<int>(layer.effects.size())) {
       outcome.error = "layer " + std::to_string(edit.layer) + " has no effect " + std::to_string(edit.effect);
       return outcome;
@@ -311,12 +356,51 @@ EditOutcome StudioProject::Apply(const StudioEdit& edit) {
       verify = [=](const CompiledTimeline& c) -> std::string {
         return SameBits(c.timeline.layers[l].effects[e].params[p].value, edit.value) ? "" : "the value did not take";
       };
-    } else {
-      if ((param.mode != kParamLinearKeys && param.mode != kParamSplineKeys) || edit.key < 0 ||
-          edit.key >= static_cast<int>(param.keys.size())) {
-        outcome.error = param.name + " has no key " + std::to_string(edit.key);
+    } else if (param.mode != kParamLinearKeys && param.mode != kParamSplineKeys) {
+      outcome.error = param.name + " has no keys";
+      return outcome;
+    } else if (edit.kind == "key-add") {
+      if (!(edit.place >= 0 && edit.place <= 1)) {
+        outcome.error = "a key's place is within its layer (0 to 1)";
         return outcome;
       }
+      if (param.keys.size() >= 255) {
+        outcome.error = param.name + " has 255 keys, the most a parameter holds";
+        return outcome;
+      }
+      // The engine clamps the value to the parameter's bounds: a key beyond them would not show.
+      const double value = std::clamp(edit.value, param.minValue, param.maxValue);
+      size_t k = 0;
+      while (k < param.keys.size() && param.keys[k].fraction <= edit.place) ++k;
+      // The new place is written in the form of its neighbour (fraction, frames or beats).
+      const std::string neighbour = KeyPlaceWord(*line, static_cast<int>(k > 0 ? k - 1 : 0)).value_or("");
+      const std::string place = TimeWord(edit.place, neighbour, TimeUse::kKeyPlace, timeline.tempo, layerFrames);
+      const std::optional<std::string> changed =
+          InsertKeyWord(*line, static_cast<int>(k), place + ":" + FormatDouble(value));
+      if (changed) text = ReplaceTextLine(source.text, paramLine, *changed);
+      const size_t count = param.keys.size();
+      verify = [=](const CompiledTimeline& c) -> std::string {
+        const std::vector<TimelineKey>& keys = c.timeline.layers[l].effects[e].params[p].keys;
+        return keys.size() == count + 1 && SameBits(keys[k].value, value) &&
+                       std::abs(keys[k].fraction - edit.place) <= 1.0 / std::max(layerFrames, 1)
+                   ? ""
+                   : "the key did not take";
+      };
+    } else if (edit.key < 0 || edit.key >= static_cast<int>(param.keys.size())) {
+      outcome.error = param.name + " has no key " + std::to_string(edit.key);
+      return outcome;
+    } else if (edit.kind == "key-delete") {
+      if (param.keys.size() == 1) {
+        outcome.error = param.name + " keeps one key at least (make it a constant instead)";
+        return outcome;
+      }
+      const std::optional<std::string> changed = RemoveKeyWord(*line, edit.key);
+      if (changed) text = ReplaceTextLine(source.text, paramLine, *changed);
+      const size_t count = param.keys.size();
+      verify = [=](const CompiledTimeline& c) -> std::string {
+        return c.timeline.layers[l].effects[e].params[p].keys.size() + 1 == count ? "" : "the key was not removed";
+      };
+    } else {
       const size_t k = static_cast<size_t>(edit.key);
       // Keys stay in order: a key is moved between its neighbours at most.
       const double lo = k > 0 ? param.keys[k - 1].fraction : 0;
@@ -389,6 +473,32 @@ EditOutcome StudioProject::Apply(const StudioEdit& edit) {
                                             : (after.enabled != 0) == (value != 0);
       return same ? "" : "the " + field + " did not take";
     };
+  } else if (edit.kind == "layer-duplicate" || edit.kind == "layer-delete") {
+    const int lastLine = LayerLastLine(source.text, layerLine);
+    const size_t count = timeline.layers.size();
+    if (edit.kind == "layer-delete") {
+      // A blank line that parted it from both neighbours goes with it.
+      const bool blankAround = IsBlankLine(TextLine(source.text, layerLine - 1)) &&
+                               IsBlankLine(TextLine(source.text, lastLine + 1));
+      text = RemoveTextLines(source.text, layerLine, lastLine + (blankAround ? 1 : 0));
+      verify = [=](const CompiledTimeline& c) -> std::string {
+        return c.timeline.layers.size() + 1 == count ? "" : "the layer was not removed";
+      };
+    } else {
+      // The copy follows the layer, a blank line apart, under the same name with " copy".
+      const auto first = TextLine(source.text, layerLine);
+      std::string copy = first ? CopyName(*first) : "";
+      for (int at = layerLine + 1; at <= lastLine; ++at)
+        copy += LineEnding(source.text, layerLine) + TextLine(source.text, at).value_or("");
+      text = InsertTextLineAfter(source.text, lastLine, LineEnding(source.text, layerLine) + copy);
+      verify = [=](const CompiledTimeline& c) -> std::string {
+        const std::vector<TimelineLayer>& layers = c.timeline.layers;
+        const bool same = layers.size() == count + 1 && layers[l + 1].start == layers[l].start &&
+                          layers[l + 1].length == layers[l].length && layers[l + 1].depth == layers[l].depth &&
+                          layers[l + 1].effects.size() == layers[l].effects.size();
+        return same ? "" : "the layer was not copied";
+      };
+    }
   } else {
     outcome.error = "unknown edit \"" + edit.kind + "\"";
     return outcome;
@@ -397,7 +507,7 @@ EditOutcome StudioProject::Apply(const StudioEdit& edit) {
     outcome.error = edit.file + ": the line to change is not in the form the studio edits";
     return outcome;
   }
-  outcome = Replace(edit.file, edit.hash, *text, verify);
+  outcome = Replace(edit.file, edit.hash, *text, verify, &now);
   if (outcome.ok) {
     undo_.push_back({edit.file, source.text, *text});
     redo_.clear();

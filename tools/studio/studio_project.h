@@ -72,9 +72,11 @@ class StudioProject {
     std::string file, before, after;
   };
   // Replaces the file's text when it still hashes to expectedHash and the folder compiles with
-  // the new text; verify, when given, must accept the compiled result.
+  // the new text; verify, when given, must accept the compiled result. read: the folder as just
+  // read, when the caller has it.
   EditOutcome Replace(const std::string& file, const std::string& expectedHash, const std::string& text,
-                      const std::function<std::string(const CompiledTimeline&)>& verify);
+                      const std::function<std::string(const CompiledTimeline&)>& verify,
+                      const StudioSnapshot* read = nullptr);
   EditOutcome Step(std::vector<Change>& from, std::vector<Change>& to, bool undo);
 
   std::string folder_;

@@ -13,6 +13,7 @@
 #include "studio_link.h"
 #include "studio_peaks.h"
 #include "studio_project.h"
+#include "studio_render.h"
 
 using nlohmann::json;
 
@@ -273,6 +274,57 @@ void InstallStudio(httplib::Server& server, StudioProject& project, StudioLink* 
     Reply(res, 200, {{"ok", true}});
   });
 
+  // A small picture of the timeline as it stands, at a moment: drawn by the engine on demand.
+  StudioPictures* pictures = config.pictures;
+  server.Get("/api/frame", [&project, pictures](const httplib::Request& req, httplib::Response& res) {
+    const std::string given = req.get_param_value("seconds");
+    char* end = nullptr;
+    const double seconds = std::strtod(given.c_str(), &end);
+    if (given.empty() || *end != '\0' || !std::isfinite(seconds) || seconds < 0 || seconds > 1e5)
+      return Fail(res, 400, "seconds must be a time of 0 or more");
+    if (pictures == nullptr) return Fail(res, 503, "no engine to draw pictures");
+    StudioSnapshot snapshot;
+    std::string why;
+    if (!project.Snapshot(snapshot, why)) return Fail(res, 500, why);
+    if (!snapshot.compiled) return Fail(res, 422, snapshot.failure);
+    std::string png;
+    if (!pictures->Picture(snapshot.timeline.bytes, std::llround(seconds * 60), png, why)) return Fail(res, 503, why);
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(png, "image/png");
+  });
+
+  StudioExport* exporter = config.exporter;
+  server.Post("/api/export", [&project, exporter](const httplib::Request& req, httplib::Response& res) {
+    const auto body = Body(req, res);
+    if (!body) return;
+    std::string name;
+    double from = 0, to = -1;
+    try {
+      name = Field<std::string>(*body, "name", "");
+      from = Field<double>(*body, "from", 0);
+      to = Field<double>(*body, "to", -1);
+    } catch (const std::exception& e) {
+      return Fail(res, 400, e.what());
+    }
+    if (!std::isfinite(from) || !std::isfinite(to) || from < 0 || from > 1e5 || to > 1e5 || (to >= 0 && to <= from))
+      return Fail(res, 400, "from and to are times of 0 or more, to after from (or none: to the end)");
+    if (exporter == nullptr) return Fail(res, 503, "no engine to export with");
+    StudioSnapshot snapshot;
+    std::string why;
+    if (!project.Snapshot(snapshot, why)) return Fail(res, 500, why);
+    if (!snapshot.compiled) return Fail(res, 422, snapshot.failure);
+    if (!exporter->Start(snapshot.timeline.bytes, name, from, to, why))
+      return Fail(res, why.find("running already") != std::string::npos ? 409 : 400, why);
+    Reply(res, 202, {{"ok", true}, {"file", "export/" + name}});
+  });
+  server.Get("/api/export", [exporter](const httplib::Request&, httplib::Response& res) {
+    if (exporter == nullptr) return Fail(res, 503, "no engine to export with");
+    const ExportStatus status = exporter->Status();
+    Reply(res, 200, {{"running", status.running}, {"done", status.done}, {"failed", status.failed},
+                     {"file", status.file}, {"error", status.error}, {"report", status.report},
+                     {"seconds", status.seconds}, {"bytes", status.bytes}});
+  });
+
   server.Post("/api/edit", [&project, link](const httplib::Request& req, httplib::Response& res) {
     const auto body = Body(req, res);
     if (!body) return;
@@ -292,7 +344,8 @@ void InstallStudio(httplib::Server& server, StudioProject& project, StudioLink* 
       return Fail(res, 400, e.what());
     }
     if (!IsTimelineFileName(edit.file)) return Fail(res, 400, "file must name a timeline .txt file of the production");
-    if (!std::isfinite(edit.value)) return Fail(res, 400, "value must be a finite number");
+    const bool valued = edit.kind != "key-delete" && edit.kind != "layer-duplicate" && edit.kind != "layer-delete";
+    if (valued && !std::isfinite(edit.value)) return Fail(res, 400, "value must be a finite number");
     ReplyOutcome(res, project, link, project.Apply(edit));
   });
   server.Post("/api/undo", [&project, link](const httplib::Request&, httplib::Response& res) {

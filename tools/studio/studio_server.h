@@ -15,6 +15,8 @@ class Server;
 }
 class StudioProject;
 class StudioLink;
+class StudioPictures;
+class StudioExport;
 
 constexpr size_t kMaxBodyBytes = 1 << 20;
 
@@ -23,6 +25,8 @@ struct StudioConfig {
   int port = 0;            // the port bound, for the Host check
   std::string webFolder;   // tools/studio/web
   std::string soundtrack;  // the MP3, or empty
+  StudioPictures* pictures = nullptr;  // the engine's pictures of the timeline, when it can draw them
+  StudioExport* exporter = nullptr;    // the engine's videos of it, likewise
 };
 
 // 128 random bits from /dev/urandom in hexadecimal; empty when they cannot be read.

@@ -57,6 +57,37 @@ TEST(StudioEdit, ReplacesOnlyTheWordAsked) {
   }
 }
 
+TEST(StudioEdit, KeysComeAndGoWithTheirBlanks) {
+  const WordCase cases[] = {
+      {"a key between two", [](const std::string& l) { return InsertKeyWord(l, 1, "0.5:2"); },
+       "  R = linear 0:0   1:1 # c", "  R = linear 0:0   0.5:2 1:1 # c"},
+      {"a key after the last, before the comment", [](const std::string& l) { return InsertKeyWord(l, 2, "2b:0"); },
+       "  R = spline 0:0 1b:1 # c", "  R = spline 0:0 1b:1 2b:0 # c"},
+      {"a key before the first", [](const std::string& l) { return InsertKeyWord(l, 0, "0:3"); },
+       "  R = linear 0.5:1 min 0", "  R = linear 0:3 0.5:1 min 0"},
+      {"no key past the end plus one", [](const std::string& l) { return InsertKeyWord(l, 3, "1:1"); },
+       "  R = linear 0:0 1:1", nullptr},
+      {"no keys to stand beside", [](const std::string& l) { return InsertKeyWord(l, 0, "1:1"); },
+       "  R = 4", nullptr},
+      {"the middle key and the blanks before it", [](const std::string& l) { return RemoveKeyWord(l, 1); },
+       "  R = linear 0:0  0.5:1 1:0 # fade", "  R = linear 0:0 1:0 # fade"},
+      {"the first key keeps the mode word's blank", [](const std::string& l) { return RemoveKeyWord(l, 0); },
+       "  R = linear 0:0 1:1", "  R = linear 1:1"},
+      {"the last key before a comment", [](const std::string& l) { return RemoveKeyWord(l, 1); },
+       "  R = linear 0:0 1:1   # end", "  R = linear 0:0   # end"},
+  };
+  for (const WordCase& c : cases) {
+    const std::optional<std::string> got = c.edit(c.line);
+    if (c.expected == nullptr)
+      EXPECT_FALSE(got) << c.what << ": " << got.value_or("");
+    else
+      EXPECT_EQ(got.value_or("(refused)"), c.expected) << c.what;
+  }
+  EXPECT_EQ(RemoveTextLines("a\r\nb\r\nc\r\n", 2, 2), "a\r\nc\r\n");
+  EXPECT_EQ(RemoveTextLines("a\nb\nc", 2, 3), "a\n");
+  EXPECT_FALSE(RemoveTextLines("a\nb\n", 2, 3));
+}
+
 TEST(StudioEdit, LineEndsAndNeighboursAreKept) {
   const std::string crlf = "a\r\nb\r\nc";
   EXPECT_EQ(ReplaceTextLine(crlf, 2, "B"), "a\r\nB\r\nc");
@@ -198,6 +229,71 @@ TEST_F(StudioProjectTest, AMissingSettingGetsOneLineAfterTheLayer) {
   EXPECT_EQ(Read("20-layers.txt"), InsertTextLineAfter(kLayers, 2, "  enabled no"));
 }
 
+// Edits that add or take away keys and layers: the whole file after each, and undo gives back
+// the bytes before.
+TEST_F(StudioProjectTest, KeysAndLayersComeAndGoTouchingOnlyTheirLines) {
+  const std::string two =
+      "# the layers\n"
+      "\n"
+      "layer \"one\"   # first\n"
+      "  start 1:1\n"
+      "  length 4\n"
+      "  effect GL CLEARCOLOR\n"
+      "    R = linear 0:0 0.5:1 1:0 min 0 max 0.8\n"
+      "    A = linear 0:0 2b:1 1:1\n"
+      "\n"
+      "# ---- the second\n"
+      "layer two\n"
+      "  start 3\n"
+      "  length 1\n"
+      "  depth 1\n"
+      "  effect GL CLEARCOLOR\n"
+      "    R = 1\n";
+  Write("20-layers.txt", two);
+  struct Case {
+    const char* what;
+    const char* kind;
+    int layer, param, key;
+    double place, value;
+    std::string after;
+  };
+  auto with = [&](int line, const std::string& text) { return ReplaceTextLine(two, line, text).value_or("?"); };
+  const Case cases[] = {
+      {"a key between two", "key-add", 0, 0, -1, 0.25, 0.5, with(7, "    R = linear 0:0 0.25:0.5 0.5:1 1:0 min 0 max 0.8")},
+      {"a key's value is held within the bounds the file gives", "key-add", 0, 0, -1, 0.75, 3,
+       with(7, "    R = linear 0:0 0.5:1 0.75:0.8 1:0 min 0 max 0.8")},
+      // 6 beats at 120 BPM is 3 s: frame 180 of the layer's 241.
+      {"a key after one in beats is written in beats", "key-add", 0, 1, -1, 180.0 / 241, 0.5,
+       with(8, "    A = linear 0:0 2b:1 6b:0.5 1:1")},
+      {"a key goes", "key-delete", 0, 0, 1, 0, 0, with(7, "    R = linear 0:0 1:0 min 0 max 0.8")},
+      {"a layer is copied after itself, a blank line apart", "layer-duplicate", 0, -1, -1, 0, 0,
+       InsertTextLineAfter(two, 8,
+                           "\nlayer \"one copy\"   # first\n  start 1:1\n  length 4\n  effect GL CLEARCOLOR\n"
+                           "    R = linear 0:0 0.5:1 1:0 min 0 max 0.8\n    A = linear 0:0 2b:1 1:1")
+           .value_or("?")},
+      {"a bare name is quoted in the copy", "layer-duplicate", 1, -1, -1, 0, 0,
+       two + "\nlayer \"two copy\"\n  start 3\n  length 1\n  depth 1\n  effect GL CLEARCOLOR\n    R = 1\n"},
+      {"a layer goes with one of the blank lines around it", "layer-delete", 0, -1, -1, 0, 0,
+       "# the layers\n\n# ---- the second\nlayer two\n  start 3\n  length 1\n  depth 1\n  effect GL CLEARCOLOR\n"
+       "    R = 1\n"},
+      {"the last layer goes, the comment above it stays", "layer-delete", 1, -1, -1, 0, 0,
+       RemoveTextLines(two, 11, 16).value_or("?")},
+  };
+  for (const Case& c : cases) {
+    StudioEdit edit = Edit(c.kind);
+    edit.layer = c.layer;
+    edit.param = c.param;
+    edit.key = c.key;
+    edit.place = c.place;
+    edit.value = c.value;
+    const EditOutcome outcome = project_.Apply(edit);
+    ASSERT_TRUE(outcome.ok) << c.what << ": " << outcome.error;
+    EXPECT_EQ(Read("20-layers.txt"), c.after) << c.what;
+    ASSERT_TRUE(project_.Undo().ok) << c.what;
+    EXPECT_EQ(Read("20-layers.txt"), two) << c.what;
+  }
+}
+
 TEST_F(StudioProjectTest, RefusedEditsWriteNothing) {
   struct Case {
     const char* what;
@@ -228,8 +324,20 @@ TEST_F(StudioProjectTest, RefusedEditsWriteNothing) {
   wrongFile.file = "10-head.txt";
   wrongFile.hash = ContentHash(Read("10-head.txt"));
   wrongFile.param = 0;
+  StudioEdit keyOfConstant = Edit("key-add");
+  keyOfConstant.param = 0;
+  keyOfConstant.place = 0.5;
+  StudioEdit keyOutside = Edit("key-add");
+  keyOutside.param = 1;
+  keyOutside.place = 1.5;
+  StudioEdit missingKey = Edit("key-delete");
+  missingKey.param = 1;
+  missingKey.key = 3;
   const Case cases[] = {
       {"file changed since the page read it", stale, "file changed", true},
+      {"a key for a constant", keyOfConstant, "has no keys", false},
+      {"a key beyond the layer", keyOutside, "within its layer", false},
+      {"a key that is not there", missingKey, "has no key 3", false},
       {"missing layer", missingLayer, "no layer 9", false},
       {"a text is no constant number", text, "not a constant number", false},
       {"key beyond its neighbour", keyPastNeighbour, "between its neighbours", false},
@@ -243,6 +351,15 @@ TEST_F(StudioProjectTest, RefusedEditsWriteNothing) {
     EXPECT_EQ(outcome.conflict, c.conflict) << c.what;
     EXPECT_EQ(Read("20-layers.txt"), kLayers) << c.what;
   }
+  // A curve keeps one key at least.
+  const std::string oneKey = std::string(kLayers) + "    Y = linear 0:1\n";
+  Write("20-layers.txt", oneKey);
+  StudioEdit lastKey = Edit("key-delete");
+  lastKey.param = 4;
+  lastKey.key = 0;
+  const EditOutcome outcome = project_.Apply(lastKey);
+  EXPECT_NE(outcome.error.find("keeps one key"), std::string::npos) << outcome.error;
+  EXPECT_EQ(Read("20-layers.txt"), oneKey);
 }
 
 TEST_F(StudioProjectTest, AFolderThatDoesNotCompileNamesFileAndLineAndTakesNoEdit) {

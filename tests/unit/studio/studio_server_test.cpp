@@ -99,6 +99,12 @@ TEST_F(StudioServerTest, EveryRequestNeedsTokenAndHostAndStaysInItsFolders) {
        422},
       {"body above the bound", "POST", "/api/edit", kHeader, "", std::string(kMaxBodyBytes + 1, ' '), 413},
       {"seek without an engine", "POST", "/api/seek", kHeader, "", R"({"seconds":1})", 503},
+      {"a picture without an engine to draw it", "GET", "/api/frame?seconds=1", kHeader, "", "", 503},
+      {"a picture at no time", "GET", "/api/frame?seconds=1x", kHeader, "", "", 400},
+      {"a picture before the start", "GET", "/api/frame?seconds=-1", kHeader, "", "", 400},
+      {"a key for a constant", "POST", "/api/edit", kHeader, "",
+       R"({"file":"10-one.txt","hash":")" + hash + R"(","kind":"key-add","layer":0,"effect":0,"param":0,"place":0.5,"value":1})",
+       422},
       {"the edit itself", "POST", "/api/edit", kHeader, "", goodEdit, 200},
       {"the same edit again: the file changed", "POST", "/api/edit", kHeader, "", goodEdit, 409},
   };

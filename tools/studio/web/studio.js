@@ -42,7 +42,12 @@ function fileHash(name) {
   return file ? file.hash : '';
 }
 
+// Counts the timelines taken in: a reply to a look at the files that was asked before an edit's
+// reply came is older than what the page shows, and is dropped.
+let timelineVersion = 0;
+
 function setTimeline(timeline) {
+  timelineVersion++;
   state.timeline = timeline;
   if (!timeline.compiled) {
     say(`does not compile: ${timeline.error}`, 'error');
@@ -146,6 +151,7 @@ function render() {
   box.style.height = `${height}px`;
   $('playhead').style.height = `${height}px`;
   drawRuler();
+  drawStrip();
   drawGrid(height);
   drawPlayhead();
   renderInspector();
@@ -160,25 +166,111 @@ function snap(seconds) {
   return Math.max(0, Number((origin + Math.round((seconds - origin) / step) * step).toFixed(6)));
 }
 
-// A press selects the layer; dragging it sideways moves its start (on the beat grid).
+// A press selects the layer; dragging it sideways moves its start (on the beat grid), up or down
+// its depth: onto another row's depth, or one below the lowest or above the highest row.
 function dragLayer(event, bar, layer, index) {
-  const from = event.clientX;
+  const fromX = event.clientX, fromY = event.clientY;
+  const rows = depthRows();
+  const depths = [...rows.keys()];
+  const row = rows.get(layer.depth);
   let moved = false;
-  const move = (e) => {
-    moved = moved || Math.abs(e.clientX - from) > 3;
-    if (moved) bar.style.left = `${x(snap(layer.start + (e.clientX - from) / state.pxPerSecond))}px`;
+  const depthAt = (dy) => {
+    const to = row + Math.round(dy / ROW);
+    if (to < 0) return Math.max(0, depths[0] - 1);
+    if (to >= depths.length) return Math.min(255, depths[depths.length - 1] + 1);
+    return depths[to];
   };
-  const up = (e) => {
+  const move = (e) => {
+    moved = moved || Math.abs(e.clientX - fromX) > 3 || Math.abs(e.clientY - fromY) > 3;
+    if (!moved) return;
+    bar.style.left = `${x(snap(layer.start + (e.clientX - fromX) / state.pxPerSecond))}px`;
+    bar.style.top = `${(row + Math.round((e.clientY - fromY) / ROW)) * ROW + 2}px`;
+    bar.textContent = `${layer.name} (depth ${depthAt(e.clientY - fromY)})`;
+  };
+  const up = async (e) => {
     document.removeEventListener('mousemove', move);
     document.removeEventListener('mouseup', up);
     if (state.selected !== index) { state.effect = -1; state.curveParam = -1; }
     state.selected = index;
-    const start = snap(layer.start + (e.clientX - from) / state.pxPerSecond);
-    if (moved && start !== layer.start) edit({ kind: 'layer', file: layer.file, layer: index, field: 'start', value: start });
-    else render();
+    const start = snap(layer.start + (e.clientX - fromX) / state.pxPerSecond);
+    const depth = depthAt(e.clientY - fromY);
+    if (!moved || (start === layer.start && depth === layer.depth)) { render(); return; }
+    // Two settings, two edits: each its own line, each undone on its own.
+    if (depth !== layer.depth) await edit({ kind: 'layer', file: layer.file, layer: index, field: 'depth', value: depth });
+    if (start !== layer.start) await edit({ kind: 'layer', file: layer.file, layer: index, field: 'start', value: start });
   };
   document.addEventListener('mousemove', move);
   document.addEventListener('mouseup', up);
+}
+
+// ---------------------------------------------------------------- pictures
+// Small frames along the visible span, drawn by the engine on the server (which keeps them by
+// timeline content and frame), asked for one at a time; a newer view stops an older one's.
+const PICTURE_EVERY_PX = 100;
+let stripGeneration = 0;
+
+async function drawStrip() {
+  const strip = $('strip');
+  if (strip.hidden) return;
+  const generation = ++stripGeneration;
+  strip.replaceChildren();
+  const slots = [];
+  for (let px = 0; px < strip.clientWidth; px += PICTURE_EVERY_PX) {
+    const frame = Math.round(Math.min(state.timeline.end, secondsAt(px + 40)) * 60);
+    const slot = document.createElement('div');
+    slot.className = 'pending';
+    slot.style.left = `${px}px`;
+    slot.textContent = `${(frame / 60).toFixed(2)} s`;
+    strip.append(slot);
+    slots.push([slot, frame]);
+  }
+  for (const [slot, frame] of slots) {
+    if (generation !== stripGeneration) return;
+    const url = `/api/frame?seconds=${frame / 60}&token=${token}`;
+    const img = document.createElement('img');
+    const loaded = await new Promise((resolve) => {
+      img.onload = () => resolve(true);
+      img.onerror = () => resolve(false);
+      img.src = url;
+    });
+    if (generation !== stripGeneration) return;
+    if (!loaded) {
+      const reply = await api(`/api/frame?seconds=${frame / 60}`);
+      say(`pictures: ${reply.error ?? 'not drawn'}`, 'error');
+      return;
+    }
+    img.style.left = slot.style.left;
+    img.dataset.frame = frame;
+    img.title = `${(frame / 60).toFixed(2)} s: click to seek`;
+    img.addEventListener('click', () => seek(frame / 60));
+    slot.replaceWith(img);
+  }
+}
+
+// ---------------------------------------------------------------- export
+const EXPORT_POLL_MS = 1000;
+
+async function startExport() {
+  const body = { name: $('export-name').value.trim() };
+  if ($('export-range').value === 'layer') {
+    const layer = state.timeline.layers[state.selected];
+    if (!layer) { say('export: select a layer for its span', 'error'); return; }
+    Object.assign(body, { from: layer.start, to: layer.start + layer.length });
+  }
+  const reply = await api('/api/export', body);
+  if (reply.error) { say(`export: ${reply.error}`, 'error'); return; }
+  $('export').disabled = true;
+  const poll = setInterval(async () => {
+    const status = await api('/api/export');
+    if (status.running) {
+      say(`export of ${status.file}: ${Math.round(status.seconds)} s, ${(status.bytes / 1e6).toFixed(1)} MB written`, 'info');
+      return;
+    }
+    clearInterval(poll);
+    $('export').disabled = false;
+    if (status.done) say(`exported ${status.file}: ${status.report}`, 'info');
+    else say(`export of ${status.file} failed: ${status.error}`, 'error');
+  }, EXPORT_POLL_MS);
 }
 
 function drawPlayhead() {
@@ -238,6 +330,18 @@ function renderInspector() {
   enabled.addEventListener('change', () => edit({ kind: 'layer', file: layer.file, layer: index, field: 'enabled', value: enabled.checked ? 1 : 0 }));
   row(settings, 'enabled', enabled);
   pane.append(settings);
+  const actions = document.createElement('div');
+  for (const [label, kind] of [['Duplicate', 'layer-duplicate'], ['Delete layer', 'layer-delete']]) {
+    const button = document.createElement('button');
+    button.textContent = label;
+    button.dataset.action = kind;
+    button.addEventListener('click', () => {
+      if (kind === 'layer-delete') { state.selected = -1; state.effect = -1; state.curveParam = -1; }
+      edit({ kind, file: layer.file, layer: index, value: 0 });
+    });
+    actions.append(button);
+  }
+  pane.append(actions);
 
   layer.effects.forEach((effect, e) => {
     const item = document.createElement('div');
@@ -286,33 +390,65 @@ function renderInspector() {
   if (state.curveParam >= 0 && state.curveParam < effect.params.length) pane.append(curveView(layer, index, effect, state.curveParam));
 }
 
-// A key curve: keys as dots over the layer's span, dragged to a new place and value.
+// The bounds a key's value is held in: the parameter's own min and max when the file gives them
+// (the engine clamps to those), else the schema's useful range; null where there is none.
+function valueBounds(param, info) {
+  return [param.min ?? info?.lo ?? null, param.max ?? info?.hi ?? null];
+}
+
+// A place within a layer (0 to 1) snapped to the beat grid of the music (to frames without a
+// tempo), as the layer plays it from its start.
+function snapPlace(layer, f) {
+  if (!(layer.length > 0)) return f;
+  const seconds = snap(layer.start + f * layer.length) - layer.start;
+  return Math.min(1, Math.max(0, Number((seconds / layer.length).toFixed(6))));
+}
+
+// A key curve: keys as dots over the layer's span. Drag a key to a new place and value (its
+// place snaps to the beats unless Shift is held), double-click an empty spot to add a key there,
+// double-click a key (or select it and press Delete) to remove it. Values stay within the bounds
+// drawn as dashed lines.
 function curveView(layer, index, effect, p) {
   const param = effect.params[p];
   const info = schemaOf(effect)?.params.find((s) => s.name === param.name);
+  const [minValue, maxValue] = valueBounds(param, info);
   const values = param.keys.map((k) => k[1]);
-  let lo = Math.min(...values, info?.lo ?? Infinity, param.min ?? Infinity);
-  let hi = Math.max(...values, info?.hi ?? -Infinity, param.max ?? -Infinity);
+  let lo = Math.min(...values, minValue ?? Infinity);
+  let hi = Math.max(...values, maxValue ?? -Infinity);
   if (!(hi > lo)) { lo -= 1; hi += 1; }
   const c = document.createElement('canvas');
   c.className = 'curve';
   c.id = 'curve';
+  c.tabIndex = 0;
   c.width = 360; c.height = 160;
   const pad = 8;
   const toPx = (f, v) => [pad + f * (c.width - 2 * pad), c.height - pad - (v - lo) / (hi - lo) * (c.height - 2 * pad)];
   const fromPx = (px, py) => [(px - pad) / (c.width - 2 * pad), lo + (c.height - pad - py) / (c.height - 2 * pad) * (hi - lo)];
+  const clampValue = (v) => Math.min(maxValue ?? Infinity, Math.max(minValue ?? -Infinity, v));
   const keys = param.keys.map((k) => [...k]);
-  let dragging = -1;
+  let dragging = -1, selected = -1, pressX = 0;
+  const hit = (event) => keys.findIndex(([f, v]) => {
+    const [px, py] = toPx(f, v);
+    return Math.abs(px - event.offsetX) <= 5 && Math.abs(py - event.offsetY) <= 5;
+  });
   const draw = () => {
     const g = c.getContext('2d');
     g.clearRect(0, 0, c.width, c.height);
+    g.strokeStyle = '#a85';
+    g.setLineDash([4, 3]);
+    for (const bound of [minValue, maxValue]) {
+      if (bound === null || bound < lo || bound > hi) continue;
+      const [, py] = toPx(0, bound);
+      g.beginPath(); g.moveTo(pad, py); g.lineTo(c.width - pad, py); g.stroke();
+    }
+    g.setLineDash([]);
     g.strokeStyle = '#6af';
     g.beginPath();
     keys.forEach(([f, v], i) => { const [px, py] = toPx(f, v); i ? g.lineTo(px, py) : g.moveTo(px, py); });
     g.stroke();
     keys.forEach(([f, v], i) => {
       const [px, py] = toPx(f, v);
-      g.fillStyle = i === dragging ? '#fc6' : '#fff';
+      g.fillStyle = i === dragging ? '#fc6' : i === selected ? '#f96' : '#fff';
       g.fillRect(px - 3, py - 3, 7, 7);
     });
     // Where the keys are drawn, for a browser test to grab them.
@@ -321,11 +457,12 @@ function curveView(layer, index, effect, p) {
     g.fillText(`${hi.toPrecision(3)}`, 2, 10);
     g.fillText(`${lo.toPrecision(3)}`, 2, c.height - 2);
   };
+  const keyEdit = (kind, k, place, value) =>
+    edit({ kind, file: layer.file, layer: index, effect: state.effect, param: p, key: k, place, value });
   c.addEventListener('mousedown', (event) => {
-    dragging = keys.findIndex(([f, v]) => {
-      const [px, py] = toPx(f, v);
-      return Math.abs(px - event.offsetX) <= 5 && Math.abs(py - event.offsetY) <= 5;
-    });
+    dragging = hit(event);
+    selected = dragging;
+    pressX = event.offsetX;
     draw();
   });
   c.addEventListener('mousemove', (event) => {
@@ -333,10 +470,11 @@ function curveView(layer, index, effect, p) {
     let [f, v] = fromPx(event.offsetX, event.offsetY);
     const left = dragging > 0 ? keys[dragging - 1][0] : 0;
     const right = dragging + 1 < keys.length ? keys[dragging + 1][0] : 1;
+    // A key dragged up or down keeps its place; sideways it lands on the grid.
+    if (Math.abs(event.offsetX - pressX) <= 3) f = keys[dragging][0];
+    else if (!event.shiftKey) f = snapPlace(layer, f);
     f = Math.min(right, Math.max(left, f));
-    if (param.min !== null) v = Math.max(param.min, v);
-    if (param.max !== null) v = Math.min(param.max, v);
-    keys[dragging] = [Number(f.toFixed(4)), Number(v.toPrecision(4))];
+    keys[dragging] = [Number(f.toFixed(6)), Number(clampValue(v).toPrecision(4))];
     draw();
   });
   const finish = () => {
@@ -345,15 +483,30 @@ function curveView(layer, index, effect, p) {
     dragging = -1;
     const [place, value] = keys[k];
     if (place === param.keys[k][0] && value === param.keys[k][1]) { draw(); return; }
-    edit({ kind: 'key', file: layer.file, layer: index, effect: state.effect, param: p, key: k, place, value });
+    keyEdit('key', k, place, value);
   };
   c.addEventListener('mouseup', finish);
   c.addEventListener('mouseleave', finish);
+  c.addEventListener('dblclick', (event) => {
+    const k = hit(event);
+    if (k >= 0) { keyEdit('key-delete', k, 0, 0); return; }
+    const [f, v] = fromPx(event.offsetX, event.offsetY);
+    const place = event.shiftKey ? Number(Math.min(1, Math.max(0, f)).toFixed(6)) : snapPlace(layer, f);
+    keyEdit('key-add', -1, place, Number(clampValue(v).toPrecision(4)));
+  });
+  c.addEventListener('keydown', (event) => {
+    if ((event.key === 'Delete' || event.key === 'Backspace') && selected >= 0) {
+      event.preventDefault();
+      event.stopPropagation();
+      keyEdit('key-delete', selected, 0, 0);
+    }
+  });
   draw();
   const box = document.createElement('div');
   const label = document.createElement('div');
   label.className = 'meta';
-  label.textContent = `${param.name}: drag a key (place within the layer, value)`;
+  const bounds = minValue !== null || maxValue !== null ? `; values within ${minValue ?? '-∞'} to ${maxValue ?? '∞'}` : '';
+  label.textContent = `${param.name}: drag a key (snaps to beats; Shift: free), double-click to add or remove one${bounds}`;
   box.append(label, c);
   return box;
 }
@@ -386,8 +539,9 @@ async function reload(note) {
 
 // Files saved by another editor or page: reload and say so.
 async function watchFiles() {
+  const asked = timelineVersion;
   const timeline = await api('/api/timeline');
-  if (!timeline.files || !state.timeline) return;
+  if (!timeline.files || !state.timeline || asked !== timelineVersion) return;
   const before = state.timeline.files.map((f) => f.name + f.hash).join();
   const after = timeline.files.map((f) => f.name + f.hash).join();
   if (before !== after) {
@@ -438,6 +592,11 @@ function bind() {
   }, { passive: false });
   $('undo').addEventListener('click', async () => showOutcome(await api('/api/undo', {}), 'undone'));
   $('redo').addEventListener('click', async () => showOutcome(await api('/api/redo', {}), 'redone'));
+  $('export').addEventListener('click', startExport);
+  $('pictures').addEventListener('click', () => {
+    $('strip').hidden = !$('strip').hidden;
+    if ($('strip').hidden) stripGeneration++; else drawStrip();
+  });
   document.addEventListener('keydown', async (event) => {
     if (event.target instanceof HTMLInputElement) return;
     if (event.key === ' ') {
@@ -463,6 +622,8 @@ async function start() {
   if (!state.peaks) say(`no waveform: ${peaks.error}`, 'info');
   if (timeline.error && !timeline.files) { say(timeline.error, 'error'); return; }
   setTimeline(timeline);
+  // When the timeline is first drawn, for the page-open figure of the browser test.
+  document.body.dataset.readyMs = Math.round(performance.now());
   document.body.dataset.ready = 'yes';
   setInterval(pollPosition, POLL_MS);
   setInterval(watchFiles, RELOAD_MS);
