@@ -4,9 +4,10 @@
 // and faceFlags at least faceCount; bumpTexCoords and tangents at least vertexCount when bumpMapOn;
 // every face names one of the first vertexCount vertices; no count is negative. Every builder
 // leaves its meshes whole (the 3DS loader drops faces that name missing vertices, morph key shapes
-// are padded to the base's count, the soft-body display mesh and the terrain mesh size every array
-// to their capacity) and nothing after them changes a face or a count. So the passes give a whole
-// mesh's arrays to GL as they are, and nothing walks the faces at draw time.
+// are padded to the base's count, the soft-body display mesh sizes every array to its counts, the
+// terrain mesh grows every array with its capacity, the scene's finish sizes the bump arrays) and
+// nothing after them changes a face or a count. So the passes give a whole mesh's arrays to GL as
+// they are, and nothing walks the faces at draw time.
 //
 // A record can still break the contract (edited by hand in a test or a tool, a build refused half
 // way). MeshView holds, once per use, how far each array may be read; every loop over a mesh runs
