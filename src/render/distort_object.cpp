@@ -6,6 +6,7 @@
 #include "base/constants.h"
 #include "render/object_geometry.h"
 #include "scene/mesh_preparation.h"
+#include "scene/mesh_view.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ struct DistortArrays {
 
 DistortArrays RestShape(const SceneObject& object) {
   const std::vector<Vec3>& rest = object.vertexFrames[0];
-  size_t count = std::min({rest.size(), object.vertices.size(), static_cast<size_t>(std::max(object.vertexCount, 0))});
+  const size_t count = std::min(rest.size(), MeshView(object).vertices);
   const std::vector<Vec3>* normals = nullptr;
   if (!object.normalFrames.empty() && object.normalFrames[0].size() >= count && object.normals.size() >= count)
     normals = &object.normalFrames[0];

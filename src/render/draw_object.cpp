@@ -9,6 +9,7 @@
 #include "render/object_geometry.h"
 #include "render/statistics.h"
 #include "scene/flex_object.h"
+#include "scene/mesh_view.h"
 
 namespace {
 
@@ -204,7 +205,7 @@ void ChromaticPasses(SceneObject& object) {
     float r, g;
     float du, dv;
   } passes[] = {{1, 0.5f, 1, 0}, {0, 0.5f, -2, 0}, {0.5f, 1, 1, 1}, {0.5f, 0, 0, -2}};
-  const size_t n = std::min(object.texCoords.size(), static_cast<size_t>(std::max(object.vertexCount, 0)));
+  const size_t n = MeshView(object).texCoords;
   for (const auto& pass : passes) {
     for (size_t v = 0; v < n; ++v) {
       object.texCoords[v].u += pass.du * object.refractShiftU;
@@ -427,22 +428,6 @@ void SilhouetteLayer(const SceneObject& object, const SavedState& saved) {
   glCullFace(GL_BACK);
 }
 
-// Every array a pass may hand to GL holds vertexCount entries and every face names a vertex of
-// the mesh; a record that breaks this (hostile file, half-built mesh) is not drawn.
-bool MeshDrawable(SceneObject& object) {
-  const size_t n = static_cast<size_t>(std::max(object.vertexCount, 0));
-  if (object.vertices.size() < n || object.faceCount < 0 || object.faces.size() < static_cast<size_t>(object.faceCount))
-    return false;
-  if (object.normals.size() < n) object.normals.resize(n);
-  if (object.texCoords.size() < n) object.texCoords.resize(n);
-  if (object.bumpTexCoords.size() < n) object.bumpTexCoords.resize(n);
-  if (object.tangents.size() < n) object.tangents.resize(n);
-  for (int32_t f = 0; f < object.faceCount; ++f)
-    for (int32_t corner : object.faces[f])
-      if (corner < 0 || static_cast<size_t>(corner) >= n) return false;
-  return true;
-}
-
 void VertexWork(SceneObject& object, const Scene& scene, int32_t time, const ObjectLights& lights) {
   MorphKeyShapes(object, time);
   if (object.flexOn) RebuildFlexMesh(object);
@@ -460,7 +445,9 @@ void DrawObject(SceneObject& object, const Scene& scene, int32_t time, const Obj
   if (object.dummy) return;
   const bool furShell = object.furOn && object.furShellScale.x * object.furShellScale.y * object.furShellScale.z != 0;
   if (furShell && !object.visible) return;
-  if (!MeshDrawable(object)) return;
+  // A record that breaks the mesh contract is not drawn rather than read outside its arrays.
+  const MeshView mesh(object);
+  if (!mesh.Drawable()) return;
   if (!furShell) {
     const CornerVectors corners = CullObject(object);
     if (!object.visible) {
@@ -474,6 +461,8 @@ void DrawObject(SceneObject& object, const Scene& scene, int32_t time, const Obj
     VertexWork(object, scene, time, lights);
     if (object.castsShadow) PrepareVisibleCaster(object, scene, corners, lights);
   }
+  // The scene's finish sized these, or the bump vertex work above did for an object flagged later.
+  if (!mesh.BumpArraysHold()) return;
   SavedState saved{};
   glGetFloatv(GL_CURRENT_COLOR, saved.color);
   if (!furShell) glColor4f(1, 1, 1, saved.color[3]);

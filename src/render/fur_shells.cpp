@@ -49,14 +49,14 @@ void TrackShell(Scene& scene, int32_t i, int32_t k, int32_t n, int32_t time, con
   SceneObject& object = scene.objects[i];
   const int32_t d = FurLayerTime(object, k, n, time);
   if (d < 0) {
-    ApplyObjectTransform(scene, i, 0, true, false);
+    ApplyObjectTransform(scene, i, 0, PivotUse::WithPivot, TransformDirection::ObjectToScene);
     DrawObject(object, scene, 0, lights);
     return;
   }
   // The shell shows the object at the earlier time, pulled three quarters of the way back.
   const Vec3 pull = (PositionAt(object, time) - PositionAt(object, d)) * 0.75f;
   glTranslatef(pull.x, pull.y, pull.z);
-  ApplyObjectTransform(scene, i, d, true, false);
+  ApplyObjectTransform(scene, i, d, PivotUse::WithPivot, TransformDirection::ObjectToScene);
   DrawObject(object, scene, d, lights);
 }
 

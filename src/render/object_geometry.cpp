@@ -2,17 +2,15 @@
 
 #include <algorithm>
 
+#include "scene/mesh_view.h"
+
 void RecomputeFaceNormals(SceneObject& object) {
-  const size_t faces = std::min(object.faces.size(), static_cast<size_t>(std::max(object.faceCount, 0)));
-  if (object.faceNormals.size() < faces) object.faceNormals.resize(faces);
-  const size_t n = std::min(object.vertices.size(), static_cast<size_t>(std::max(object.vertexCount, 0)));
-  for (size_t f = 0; f < faces; ++f) {
-    const Face& face = object.faces[f];
-    if (face[0] < 0 || face[1] < 0 || face[2] < 0 || static_cast<size_t>(face[0]) >= n ||
-        static_cast<size_t>(face[1]) >= n || static_cast<size_t>(face[2]) >= n)
-      continue;
-    const Vec3 a = object.vertices[face[0]];
-    object.faceNormals[f] = Cross(object.vertices[face[1]] - a, object.vertices[face[2]] - a);
+  const MeshView mesh(object);
+  if (object.faceNormals.size() < mesh.faces) object.faceNormals.resize(mesh.faces);
+  for (size_t f = 0; f < mesh.faces; ++f) {
+    if (!mesh.FaceInside(f)) continue;
+    const Vec3 a = mesh.Corner(f, 0);
+    object.faceNormals[f] = Cross(mesh.Corner(f, 1) - a, mesh.Corner(f, 2) - a);
   }
 }
 
@@ -27,8 +25,7 @@ void MorphKeyShapes(SceneObject& object, int32_t time) {
   const float f = static_cast<float>(p % object.morphFrameTime) / static_cast<float>(object.morphFrameTime);
   const std::vector<Vec3>& a = object.vertexFrames[k];
   const std::vector<Vec3>& b = object.vertexFrames[k2];
-  const size_t n = std::min({a.size(), b.size(), object.vertices.size(),
-                             static_cast<size_t>(std::max(object.vertexCount, 0))});
+  const size_t n = std::min({a.size(), b.size(), MeshView(object).vertices});
   for (size_t i = 0; i < n; ++i) object.vertices[i] = b[i] * f + a[i] * (1.0f - f);
   if (object.castsShadow) RecomputeFaceNormals(object);
 }

@@ -8,6 +8,7 @@
 #include "data/convert.h"
 #include "render/draw_object.h"
 #include "render/transforms.h"
+#include "scene/mesh_view.h"
 #include "textures/materials.h"
 
 namespace {
@@ -58,9 +59,7 @@ void UploadImage(uint32_t texture, const std::vector<uint32_t>& image, int32_t w
 
 int32_t LightCount(const Scene& scene) { return std::min(static_cast<int32_t>(scene.lights.size()), kMaxSceneLights); }
 
-size_t VertexSpan(const SceneObject& object) {
-  return std::min({object.vertices.size(), object.normals.size(), static_cast<size_t>(std::max(object.vertexCount, 0))});
-}
+size_t VertexSpan(const SceneObject& object) { return MeshView(object).normals; }
 
 }  // namespace
 
@@ -90,12 +89,11 @@ void UpdateBumpLighting(SceneObject& object, const Scene& scene, const ObjectLig
   const int32_t lightCount = LightCount(scene);
   const bool dot3 = object.dot3On;
   const size_t n = VertexSpan(object);
-  if (dot3) {
-    if (object.tangents.size() < n) object.tangents.resize(n);
-  } else if (object.tangents.size() < n || object.binormals.size() < n || object.texCoords.size() < n) {
-    return;
-  }
-  if (!dot3 && object.bumpTexCoords.size() < n) object.bumpTexCoords.resize(n);
+  // The bump passes hand both to GL. The scene's finish sized them; an object made a bump object
+  // after that (a tool, a test) gets them here, before any pass of the draw reads them.
+  if (object.tangents.size() < n) object.tangents.resize(n);
+  if (object.bumpTexCoords.size() < n) object.bumpTexCoords.resize(n);
+  if (!dot3 && (object.binormals.size() < n || object.texCoords.size() < n)) return;
   for (size_t v = 0; v < n; ++v) {
     const Vec3 p = object.vertices[v];
     Vec3 sum;
@@ -173,7 +171,7 @@ void UpdateRefraction(SceneObject& object) {
   if (tw <= 0 || th <= 0) return;
   object.refractShiftU = dx / static_cast<float>(tw);
   object.refractShiftV = dy / static_cast<float>(th);
-  const size_t n = std::min(object.vertices.size(), static_cast<size_t>(std::max(object.vertexCount, 0)));
+  const size_t n = MeshView(object).vertices;
   if (object.texCoords.size() < n) object.texCoords.resize(n);
   for (size_t v = 0; v < n; ++v) {
     const Vec3 p = object.vertices[v];

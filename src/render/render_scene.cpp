@@ -88,7 +88,7 @@ bool NeedsObjectSpaceLights(const SceneObject& object) {
 void DrawTransformed(Scene& scene, int32_t i, int32_t time, Vec3 offset, const ObjectLights& lights) {
   glPushMatrix();
   glTranslatef(offset.x, offset.y, offset.z);
-  if (!scene.objects[i].flexOn) ApplyObjectTransform(scene, i, time, true, false);
+  if (!scene.objects[i].flexOn) ApplyObjectTransform(scene, i, time, PivotUse::WithPivot, TransformDirection::ObjectToScene);
   DrawObject(scene.objects[i], scene, time, lights);
   glPopMatrix();
 }

@@ -12,8 +12,18 @@
 
 namespace {
 
+char UpperAsciiChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The upper-cased name compared in place: these tests run for every record of every selected
+// scene, for every command of every frame, and a copy of each name would cost more than the test.
 bool NameContains(const std::string& name, const std::string& text) {
-  return UpperAscii(name).find(text) != std::string::npos;
+  return std::search(name.begin(), name.end(), text.begin(), text.end(),
+                     [](char n, char t) { return UpperAsciiChar(n) == t; }) != name.end();
+}
+
+bool NameEquals(const std::string& name, const std::string& text) {
+  return std::equal(name.begin(), name.end(), text.begin(), text.end(),
+                    [](char n, char t) { return UpperAsciiChar(n) == t; });
 }
 
 // Calls visit for every selected scene.
@@ -125,8 +135,7 @@ void ChangeFur(SceneObject& object, const FurArgs& args) {
 
 std::string UpperAscii(const std::string& text) {
   std::string upper = text;
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : upper) c = UpperAsciiChar(c);
   return upper;
 }
 
@@ -161,7 +170,7 @@ void SceneFog(const SceneFogArgs& args) {
 void SceneCameraSelect(const SceneCameraArgs& args) {
   ForSelectedScenes(args.name, [&](Scene& scene) {
     for (size_t j = 0; j < scene.cameras.size(); ++j) {
-      if (UpperAscii(scene.cameras[j].name) != args.cameraName) continue;
+      if (!NameEquals(scene.cameras[j].name, args.cameraName)) continue;
       scene.cameraIndex = static_cast<int32_t>(j);
       scene.cameras[j].zScale = args.zScale;
       return;

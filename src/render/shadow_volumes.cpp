@@ -9,6 +9,7 @@
 
 #include "base/display_config.h"
 #include "scene/mesh_preparation.h"
+#include "scene/mesh_view.h"
 #include "textures/unit_view.h"
 
 bool stencilMissingReported = false;
@@ -61,27 +62,10 @@ bool BoxSurroundsViewCentre(const CornerVectors& corners) {
   return mask == 63;
 }
 
-// The mesh arrays the shadow code reads, bounded by what is really there: morphing, distortion
-// and soft bodies change vertices, not faces, and a hostile or half-built record may lack some.
-struct ShadowMesh {
-  const SceneObject& object;
-  size_t faces;
-  size_t vertices;
-
-  explicit ShadowMesh(const SceneObject& o)
-      : object(o),
-        faces(std::min({o.faces.size(), o.faceFlags.size(), static_cast<size_t>(std::max(o.faceCount, 0))})),
-        vertices(std::min(o.vertices.size(), static_cast<size_t>(std::max(o.vertexCount, 0)))) {}
-
-  bool FaceUsable(size_t f) const {
-    if (f >= faces) return false;
-    for (int32_t v : object.faces[f])
-      if (v < 0 || static_cast<size_t>(v) >= vertices) return false;
-    return true;
-  }
-  Vec3 Corner(size_t f, int slot) const { return object.vertices[object.faces[f][slot]]; }
-  bool Lit(size_t f, uint16_t bit) const { return (object.faceFlags[f] & bit) != 0; }
-};
+// Morphing, distortion and soft bodies change vertices, not faces; a face the shadow code reads
+// must also carry its light bits.
+bool FaceUsable(const MeshView& mesh, size_t f) { return f < mesh.faceFlags && mesh.FaceInside(f); }
+bool Lit(const MeshView& mesh, size_t f, uint16_t bit) { return (mesh.object.faceFlags[f] & bit) != 0; }
 
 struct Edge {
   Vec3 p;
@@ -89,7 +73,7 @@ struct Edge {
 };
 
 // The shared edge of lit face r and unlit face o, in r's winding.
-Edge SilhouetteEdge(const ShadowMesh& mesh, size_t r, size_t o) {
+Edge SilhouetteEdge(const MeshView& mesh, size_t r, size_t o) {
   const std::vector<Vec3>& v = mesh.object.vertices;
   const Face& rf = mesh.object.faces[r];
   const Face& of = mesh.object.faces[o];
@@ -143,30 +127,29 @@ bool AppendQuad(Edge e, Vec3 light, const VolumeReach& reach, std::vector<Vec3>&
   return true;
 }
 
-bool AppendReachedVolume(const ShadowMesh& mesh, Vec3 light, uint16_t bit, const VolumeReach& reach,
+bool AppendReachedVolume(const MeshView& mesh, Vec3 light, uint16_t bit, const VolumeReach& reach,
                          std::vector<Vec3>& out) {
   const SceneObject& object = mesh.object;
-  const size_t edges = std::min(object.edges.size(), static_cast<size_t>(std::max(object.edgeCount, 0)));
-  for (size_t e = 0; e < edges; ++e) {
+  for (size_t e = 0; e < mesh.edges; ++e) {
     const size_t a = object.edges[e].faceA;
     const uint16_t b = object.edges[e].faceB;
-    if (!mesh.FaceUsable(a)) continue;
+    if (!FaceUsable(mesh, a)) continue;
     if (b >= kBorderEdge) {
       const int j = b - kBorderEdge;
       const int k = (j + 1) % 3;
-      const bool lit = mesh.Lit(a, bit);
+      const bool lit = Lit(mesh, a, bit);
       if (!AppendQuad({mesh.Corner(a, lit ? j : k), mesh.Corner(a, lit ? k : j)}, light, reach, out)) return false;
       continue;
     }
-    if (!mesh.FaceUsable(b) || mesh.Lit(a, bit) == mesh.Lit(b, bit)) continue;
-    if (!AppendQuad(mesh.Lit(a, bit) ? SilhouetteEdge(mesh, a, b) : SilhouetteEdge(mesh, b, a), light, reach, out))
+    if (!FaceUsable(mesh, b) || Lit(mesh, a, bit) == Lit(mesh, b, bit)) continue;
+    if (!AppendQuad(Lit(mesh, a, bit) ? SilhouetteEdge(mesh, a, b) : SilhouetteEdge(mesh, b, a), light, reach, out))
       return false;
   }
   return true;
 }
 
 // A bounded volume that does not fit is drawn again at the fixed length.
-void AppendLightVolume(const ShadowMesh& mesh, Vec3 light, uint16_t bit, const VolumeReach& reach,
+void AppendLightVolume(const MeshView& mesh, Vec3 light, uint16_t bit, const VolumeReach& reach,
                        std::vector<Vec3>& out) {
   const size_t start = out.size();
   if (AppendReachedVolume(mesh, light, bit, reach, out)) return;
@@ -216,7 +199,7 @@ const std::vector<Vec3>& CasterVolume(const Scene& scene, int32_t index, int32_t
   ComputeObjectSpaceLights(scene, index, time, {}, lights);
   Matrix4 eyeFromObject{};
   glGetFloatv(GL_MODELVIEW_MATRIX, eyeFromObject.data());
-  const ShadowMesh mesh(object);
+  const MeshView mesh(object);
   const int32_t first = light < 0 ? 0 : light;
   const int32_t last = light < 0 ? LightCount(scene) - 1 : std::min(light, LightCount(scene) - 1);
   for (int32_t l = first; l <= last; ++l)
@@ -241,7 +224,7 @@ void CountVolumes(Scene& scene, int32_t time, int32_t light, GLint base) {
     if (!object.castsShadow || !object.visible || object.dummy) continue;
     const int32_t index = static_cast<int32_t>(i);
     glPushMatrix();
-    ApplyObjectTransform(scene, index, time, true, false);
+    ApplyObjectTransform(scene, index, time, PivotUse::WithPivot, TransformDirection::ObjectToScene);
     const std::vector<Vec3>& triangles = CasterVolume(scene, index, time, light);
     if (!triangles.empty()) {
       const GLsizei count = static_cast<GLsizei>(triangles.size());
@@ -356,15 +339,14 @@ void PrepareVisibleCaster(SceneObject& object, const Scene& scene, const CornerV
 
 void ComputeFaceLightMasks(SceneObject& object, const Scene& scene, const ObjectLights& lights) {
   if (object.dummy || !object.visible) return;
-  const size_t faces = std::min(object.faces.size(), static_cast<size_t>(std::max(object.faceCount, 0)));
+  const size_t faces = MeshView(object).faces;
   if (object.faceFlags.size() < faces) object.faceFlags.resize(faces);
-  const ShadowMesh mesh(object);
-  const size_t normals = std::min(mesh.faces, object.faceNormals.size());
+  const MeshView mesh(object);
   for (int32_t i = 0; i < LightCount(scene); ++i) {
     if (object.lightFlags[i] != 1) continue;
     const uint16_t bit = LightBit(i);
-    for (size_t f = 0; f < normals; ++f) {
-      if (!mesh.FaceUsable(f)) continue;
+    for (size_t f = 0; f < mesh.faceNormals; ++f) {
+      if (!FaceUsable(mesh, f)) continue;
       const bool facing = Dot(object.faceNormals[f], lights[i] - mesh.Corner(f, 0)) >= 0;
       object.faceFlags[f] = facing ? (object.faceFlags[f] | bit) : (object.faceFlags[f] & ~bit);
     }
@@ -376,7 +358,7 @@ void AppendShadowVolume(const Scene& scene, int32_t objectIndex, const ObjectLig
   if (objectIndex < 0 || objectIndex >= static_cast<int32_t>(scene.objects.size())) return;
   const SceneObject& object = scene.objects[objectIndex];
   if (object.dummy || !object.visible) return;
-  const ShadowMesh mesh(object);
+  const MeshView mesh(object);
   const int32_t first = light < 0 ? 0 : light;
   const int32_t last = light < 0 ? LightCount(scene) - 1 : std::min(light, LightCount(scene) - 1);
   for (int32_t l = first; l <= last; ++l)

@@ -6,6 +6,7 @@
 
 #include "data/random.h"
 #include "scene/flex_object.h"
+#include "scene/mesh_view.h"
 
 namespace {
 
@@ -167,8 +168,7 @@ CollisionPoints PointsOf(const SceneObject& s, float r) {
   const float d = kContactReach * r;
   points.positions = &s.vertices;
   points.normals = &s.normals;
-  points.count = static_cast<int32_t>(
-      std::min({s.vertices.size(), s.normals.size(), static_cast<size_t>(std::max(s.vertexCount, 0))}));
+  points.count = static_cast<int32_t>(MeshView(s).normals);
   points.inward = d;
   points.limit = (r + d) * (r + d);
   return points;

@@ -111,7 +111,13 @@ void GrowMesh(Terrain& terrain, SceneObject& mesh) {
   if (mesh.vertices.size() < vertices) mesh.vertices.resize(vertices);
   if (mesh.texCoords.size() < vertices) mesh.texCoords.resize(vertices);
   if (mesh.normals.size() < vertices) mesh.normals.resize(vertices, Vec3{0.0f, 0.0f, 1.0f});
-  if (mesh.faces.size() < static_cast<size_t>(terrain.faceCapacity)) mesh.faces.resize(terrain.faceCapacity);
+  const size_t faces = static_cast<size_t>(terrain.faceCapacity);
+  if (mesh.faces.size() < faces) mesh.faces.resize(faces);
+  if (mesh.faceNormals.size() < faces) mesh.faceNormals.resize(faces);
+  if (mesh.faceFlags.size() < faces) mesh.faceFlags.resize(faces);
+  // A bumped landscape's passes read these per vertex as well.
+  if (mesh.bumpMapOn && mesh.bumpTexCoords.size() < vertices) mesh.bumpTexCoords.resize(vertices);
+  if (mesh.bumpMapOn && mesh.tangents.size() < vertices) mesh.tangents.resize(vertices);
 }
 
 // Corners of a leaf's fan: centre, then around from south-west.

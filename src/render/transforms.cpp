@@ -26,17 +26,15 @@ float Fraction(int32_t time, int32_t from, int32_t to) {
 // every light onto the object's plane instead of to infinity.
 float SafeInverse(float s) { return std::fabs(s) < 1e-12f ? 0.0f : 1.0f / s; }
 
-void ApplyChain(const Scene& scene, int32_t i, int32_t time, bool withPivot, bool inverse, size_t depth) {
+void ApplyChain(const Scene& scene, int32_t i, int32_t time, PivotUse pivot, TransformDirection direction,
+                size_t depth) {
   const SceneObject& object = scene.objects[i];
-  if (inverse) ObjectTransform(object, time, withPivot, true);
-  if (!object.parentName.empty() && depth < scene.objects.size()) {
-    for (size_t p = 0; p < scene.objects.size(); ++p) {
-      if (scene.objects[p].name != object.parentName) continue;
-      ApplyChain(scene, static_cast<int32_t>(p), time, false, inverse, depth + 1);
-      break;
-    }
-  }
-  if (!inverse) ObjectTransform(object, time, withPivot, false);
+  const bool inverse = direction == TransformDirection::SceneToObject;
+  if (inverse) ObjectTransform(object, time, pivot, direction);
+  const int32_t parent = object.parentIndex;
+  if (parent >= 0 && static_cast<size_t>(parent) < scene.objects.size() && depth < scene.objects.size())
+    ApplyChain(scene, parent, time, PivotUse::WithoutPivot, direction, depth + 1);
+  if (!inverse) ObjectTransform(object, time, pivot, direction);
 }
 
 }  // namespace
@@ -183,13 +181,14 @@ void UpdateLights(Scene& scene, int32_t time, int32_t steps) {
   }
 }
 
-void ObjectTransform(const SceneObject& object, int32_t time, bool withPivot, bool inverse) {
+void ObjectTransform(const SceneObject& object, int32_t time, PivotUse pivot, TransformDirection direction) {
+  const bool withPivot = pivot == PivotUse::WithPivot;
   const Vec3 position = TrackValue(object.positionTrack, time);
   // Objects without scale keys keep their size.
   const Vec3 scale = TrackValue(object.scaleTrack, time, {1, 1, 1});
   Quat rotation{0, 0, 0, 0};
   EvaluateRotationTrack(object.rotationTrack, time, rotation);
-  if (!inverse) {
+  if (direction == TransformDirection::ObjectToScene) {
     glTranslatef(position.x, position.y, position.z);
     // While a fur shell is drawn, the outer shells bend with the offset vector.
     if (!(object.furShellScale == Vec3{}) && !(object.furOffset == Vec3{}))
@@ -212,16 +211,17 @@ void ObjectTransform(const SceneObject& object, int32_t time, bool withPivot, bo
   glTranslatef(-position.x, -position.y, -position.z);
 }
 
-void ApplyObjectTransform(const Scene& scene, int32_t objectIndex, int32_t time, bool withPivot, bool inverse) {
+void ApplyObjectTransform(const Scene& scene, int32_t objectIndex, int32_t time, PivotUse pivot,
+                          TransformDirection direction) {
   if (objectIndex < 0 || objectIndex >= static_cast<int32_t>(scene.objects.size())) return;
-  ApplyChain(scene, objectIndex, time, withPivot, inverse, 0);
+  ApplyChain(scene, objectIndex, time, pivot, direction, 0);
 }
 
 void ComputeObjectSpaceLights(const Scene& scene, int32_t objectIndex, int32_t time, Vec3 offset,
                               ObjectLights& lights) {
   glPushMatrix();
   glLoadIdentity();
-  ApplyObjectTransform(scene, objectIndex, time, true, true);
+  ApplyObjectTransform(scene, objectIndex, time, PivotUse::WithPivot, TransformDirection::SceneToObject);
   glTranslatef(-offset.x, -offset.y, -offset.z);
   Matrix4 m{};
   glGetFloatv(GL_MODELVIEW_MATRIX, m.data());

@@ -44,10 +44,15 @@ void EvaluateRotationTrack(const RotationTrack& track, int32_t time, Quat& resul
 // Returns false (the view left as it was) when no frame within the retry bound gives a direction.
 bool SetupCamera(Scene& scene, int32_t time);
 void UpdateLights(Scene& scene, int32_t time, int32_t steps);
-void ObjectTransform(const SceneObject& object, int32_t time, bool withPivot, bool inverse);
-// Includes the chain of parents, found by name; a chain longer than the scene has objects is a
-// cycle and is cut there.
-void ApplyObjectTransform(const Scene& scene, int32_t objectIndex, int32_t time, bool withPivot, bool inverse);
+// An object's own mesh is placed with its pivot and mesh matrix; the parents above it without.
+enum class PivotUse { WithPivot, WithoutPivot };
+// ObjectToScene multiplies the object's placement onto the matrix; SceneToObject its inverse.
+enum class TransformDirection { ObjectToScene, SceneToObject };
+void ObjectTransform(const SceneObject& object, int32_t time, PivotUse pivot, TransformDirection direction);
+// Includes the chain of parents (parentIndex, resolved when the scene was finished); a chain
+// longer than the scene has objects is a cycle and is cut there.
+void ApplyObjectTransform(const Scene& scene, int32_t objectIndex, int32_t time, PivotUse pivot,
+                          TransformDirection direction);
 // The scene's lights in the local space of object i drawn at clone offset.
 void ComputeObjectSpaceLights(const Scene& scene, int32_t objectIndex, int32_t time, Vec3 offset,
                               ObjectLights& lights);

@@ -112,6 +112,7 @@ void FinishScene(Scene& scene) {
     if (object.flexOn && object.furOn) PrepareFurHistory(object);
     if (object.bumpMapOn) PrepareBumpMapping(object);
   }
+  ResolveObjectParents(scene);
 }
 
 void SceneSectionStarted(SceneParserState& state, const std::string& section) {

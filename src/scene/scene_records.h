@@ -177,6 +177,7 @@ struct SceneObject {
   std::array<float, 10> surface{1, 1, 1, 1, 1, 1, 1, 1, 1, 0.1f};
   std::string name;
   std::string parentName;
+  int32_t parentIndex = -1;  // the object named parentName, found once (ResolveObjectParents)
   uint16_t parentId = kNoParent;
   uint8_t dummy = 0;
 };

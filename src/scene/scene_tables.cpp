@@ -1,5 +1,7 @@
 #include "scene/scene_tables.h"
 
+#include <unordered_map>
+
 SceneTables sceneTables;
 
 void InitScene(Scene& scene, const std::string& name) {
@@ -17,4 +19,13 @@ Scene& AppendScene(const std::string& name) {
   Scene& scene = sceneTables.sceneTable.emplace_back();
   InitScene(scene, name);
   return scene;
+}
+
+void ResolveObjectParents(Scene& scene) {
+  std::unordered_map<std::string, int32_t> firstNamed;
+  for (size_t i = 0; i < scene.objects.size(); ++i) firstNamed.emplace(scene.objects[i].name, static_cast<int32_t>(i));
+  for (SceneObject& object : scene.objects) {
+    const auto found = object.parentName.empty() ? firstNamed.end() : firstNamed.find(object.parentName);
+    object.parentIndex = found == firstNamed.end() ? -1 : found->second;
+  }
 }

@@ -41,3 +41,7 @@ void InitScene(Scene& scene, const std::string& name);
 int32_t AddSceneObject(Scene& scene, const std::string& name);
 // Appends a scene with its defaults and the given name; returns it.
 Scene& AppendScene(const std::string& name);
+// Sets every object's parentIndex from its parentName: the first object of that name, -1 for
+// none. Run whenever the object list or the names change (after a 3DS file is read and when the
+// scene is finished), so that transforms never search by name.
+void ResolveObjectParents(Scene& scene);

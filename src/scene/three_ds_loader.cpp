@@ -192,5 +192,6 @@ std::string Load3dsSceneFromBytes(const uint8_t* bytes, size_t size, const std::
     }
     return true;
   });
+  ResolveObjectParents(scene);
   return problem;
 }

@@ -48,6 +48,11 @@ CommandHandler FindCommandHandler(const std::string& command, const std::string&
   return nullptr;
 }
 
+void ResolveCommandHandlers(Sequence& sequence) {
+  for (SequenceLayer& layer : sequence.layers)
+    for (SequenceEffect& effect : layer.effects) effect.handler = FindCommandHandler(effect.command, effect.subCommand);
+}
+
 std::vector<std::pair<std::string, std::string>> CommandTableNames() {
   std::vector<std::pair<std::string, std::string>> names;
   for (const CommandEntry& entry : kCommands) names.emplace_back(entry.command, entry.subCommand);

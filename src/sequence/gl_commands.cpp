@@ -199,7 +199,7 @@ void GlGrab(const CommandContext& context) {
   const int32_t snapshotFrame = RoundHalfEven(static_cast<double>(timePos) * 60);
   const bool inTimeline = snapshotFrame <= context.sequence.endFrame;
   const int32_t frame = inTimeline ? snapshotFrame : context.frame;
-  PlaySequence(context.sequence, frame, frame, false, range1, range2);
+  PlaySequence(context.sequence, frame, frame, PlayLevel::Nested, range1, range2);
   CopyScreenToTexture(0, 0, width, height, texture);
   RestoreViewport(state);
   if (inTimeline) playerState.grabSnapshotsTaken.insert(&context.effect);

@@ -177,9 +177,10 @@ std::string CommandContext::Text(const char* name, const std::string& fallback) 
   return param ? param->text : fallback;
 }
 
-void PlaySequence(const Sequence& sequence, int32_t frame, int32_t previousFrame, bool topLevel,
+void PlaySequence(const Sequence& sequence, int32_t frame, int32_t previousFrame, PlayLevel level,
                   int32_t firstDepth, int32_t lastDepth) {
   if (sequence.endFrame < frame) return;
+  const bool topLevel = level == PlayLevel::TopLevel;
   PlayState state;
   if (topLevel) StartBudgetFrame();
   // Depths in the file are bytes: a range from a hostile GRAB cannot make this loop long.
@@ -191,10 +192,8 @@ void PlaySequence(const Sequence& sequence, int32_t frame, int32_t previousFrame
     const int32_t localTime = LayerLocalTime(*layer, frame);
     const int32_t previousLocalTime = LayerLocalTime(*layer, previousFrame);
     for (const SequenceEffect& effect : layer->effects) {
-      const CommandHandler handler = FindCommandHandler(effect.command, effect.subCommand);
-      if (handler == nullptr) continue;
-      handler(CommandContext{sequence, *layer, effect, frame, localTime, previousLocalTime,
-                             topLevel, state});
+      if (effect.handler == nullptr) continue;
+      effect.handler(CommandContext{sequence, *layer, effect, frame, localTime, previousLocalTime, topLevel, state});
     }
   }
   if (topLevel) ResetDrawingState(state);

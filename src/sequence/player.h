@@ -63,9 +63,10 @@ struct CommandContext {
   std::vector<std::string> Texts(const char* name) const;
 };
 
-using CommandHandler = void (*)(const CommandContext& context);
-
-void PlaySequence(const Sequence& sequence, int32_t frame, int32_t previousFrame, bool topLevel,
+// TopLevel: the frame's own walk, which starts the frame's budgets and resets the drawing state at
+// its end. Nested: GL GRAB playing a depth range again into a texture.
+enum class PlayLevel { TopLevel, Nested };
+void PlaySequence(const Sequence& sequence, int32_t frame, int32_t previousFrame, PlayLevel level,
                   int32_t firstDepth, int32_t lastDepth);
 float EvaluateParam(const EffectParam& param, int32_t t, int32_t layerLength);
 // value limited to the parameter's min and max, as EvaluateParam limits every result.
@@ -76,5 +77,8 @@ const SequenceLayer* ActiveLayer(const Sequence& sequence, int32_t depth, int32_
 int32_t LayerLocalTime(const SequenceLayer& layer, int32_t frame);
 // The handler for a command and sub-command, or null for unknown ones.
 CommandHandler FindCommandHandler(const std::string& command, const std::string& subCommand);
+// Sets every effect's handler from its command and sub-command; a sequence built by hand calls
+// this before it is played.
+void ResolveCommandHandlers(Sequence& sequence);
 // Every command and sub-command of the dispatch table, in its order.
 std::vector<std::pair<std::string, std::string>> CommandTableNames();

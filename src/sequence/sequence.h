@@ -23,11 +23,17 @@ struct EffectParam {
   SplineTrack track;
 };
 
+struct CommandContext;
+using CommandHandler = void (*)(const CommandContext& context);
+
 struct SequenceEffect {
   std::string command;
   std::string subCommand;
   int32_t paramCount = 0;
   std::vector<EffectParam> params;
+  // The dispatch table's entry for command and subCommand, looked up once when the timeline is
+  // parsed (ResolveCommandHandlers); null for commands the player skips.
+  CommandHandler handler = nullptr;
 };
 
 struct SequenceLayer {
@@ -61,5 +67,6 @@ bool LoadSequence(Sequence& target, const std::string& fileName);
 // complete timeline with at least one layer leaves the content as it was.
 void ReloadSequence(Sequence& target, const void* address, int32_t length, bool freeOld);
 // The parser behind both: reads at most length bytes and keeps the layers that were complete when
-// the data ended. Returns false (after a warning on stderr naming source) when the data was cut.
+// the data ended, their effects' handlers resolved. Returns false (after a warning on stderr naming
+// source) when the data was cut.
 bool ParseSequence(Sequence& target, const void* address, int32_t length, const std::string& source);

@@ -151,6 +151,7 @@ bool ParseSequence(Sequence& target, const void* address, int32_t length, const 
   ByteReader reader(address, static_cast<size_t>(length));
   LoaderIo io{reader, target};
   VisitSqpTimeline(io);
+  ResolveCommandHandlers(target);
   const int32_t layerCount = io.layerCount;
   if (reader.exhausted) {
     std::fprintf(stderr, "%s: the timeline data ends early; %d of %d layers loaded\n",

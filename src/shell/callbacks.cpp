@@ -46,7 +46,7 @@ bool DrawDisplayFrame() {
     return false;
   }
   SmoothSpectrum(SoundSpectrum());
-  PlaySequence(sequence, shell.currentFrame, shell.previousFrame, true, 0, kPlayerLastDepth);
+  PlaySequence(sequence, shell.currentFrame, shell.previousFrame, PlayLevel::TopLevel, 0, kPlayerLastDepth);
   if (shell.reshaped) {
     shell.barClearFrames = 4;
     shell.reshaped = false;

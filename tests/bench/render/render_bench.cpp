@@ -269,6 +269,35 @@ void BM_FurShells(benchmark::State& state) {
 }
 BENCHMARK(BM_FurShells)->Arg(4)->Arg(16)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// An object and its COPY clones, (2n + 1)^3 of them, each a 1,024-face sphere small in the view:
+// processor time of the drawing thread (llvmpipe rasterises on threads of its own), so what every
+// draw of a clone costs before GL draws it shows.
+void BM_DrawClones(benchmark::State& state) {
+  sceneTables = {};
+  std::vector<DescribedScene> described;
+  std::string error;
+  ParseSceneDescription("scene C.3DS\nsphere Ball 0.3 32 16\nlight L 0 -10 2 1 1 1\ncamera C 0 -30 0 0 0 0\n",
+                        described, error);
+  Scene& scene = LoadDescribed(described.at(0));
+  SceneObject& ball = scene.objects.at(0);
+  ball.texture = PlainTexture();
+  const float n = static_cast<float>(state.range(0));
+  ball.copyCount = {n, n, n};
+  ball.copySpacing = {2, 2, 2};
+  int32_t time = 0;
+  for (auto _ : state) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    renderStatistics.objectsDrawn = 0;
+    RenderScene(scene, time, time - 1);
+    glFinish();
+    ++time;
+  }
+  state.SetItemsProcessed(state.iterations() * renderStatistics.objectsDrawn);
+  state.SetLabel(std::to_string(renderStatistics.objectsDrawn) + " clones of " + std::to_string(ball.faceCount) +
+                 " faces");
+}
+BENCHMARK(BM_DrawClones)->Arg(2)->Unit(benchmark::kMillisecond);
+
 // The planet (scene 0) with and without fur of 32 layers, the temple (scene 1) with and without
 // its two fires and its dust, as the production sets them up.
 void BM_SceneEffects(benchmark::State& state) {

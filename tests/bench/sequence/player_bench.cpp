@@ -33,7 +33,7 @@ void BM_PlaySequence(benchmark::State& state) {
   Sequence sequence = MakeTimeline(static_cast<int>(state.range(0)));
   int32_t frame = 60;
   for (auto _ : state) {
-    PlaySequence(sequence, frame, frame - 1, false, 0, kPlayerLastDepth);
+    PlaySequence(sequence, frame, frame - 1, PlayLevel::Nested, 0, kPlayerLastDepth);
     frame = frame < 500 ? frame + 1 : 60;
   }
   state.SetItemsProcessed(state.iterations());

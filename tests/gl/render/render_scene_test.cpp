@@ -189,7 +189,7 @@ TEST_F(RenderScenes, ChildFollowsItsRotatedParentWithoutTheParentsPivot) {
   const int32_t child = 1;
   ASSERT_EQ(scene.objects[child].name, "Child");
   glLoadIdentity();
-  ApplyObjectTransform(scene, child, 0, true, false);
+  ApplyObjectTransform(scene, child, 0, PivotUse::WithPivot, TransformDirection::ObjectToScene);
   Matrix4 forward{};
   glGetFloatv(GL_MODELVIEW_MATRIX, forward.data());
   const Vec3 centre = Transformed(forward, {3, 0, 0});  // the child's mesh centre, in file space
@@ -199,15 +199,17 @@ TEST_F(RenderScenes, ChildFollowsItsRotatedParentWithoutTheParentsPivot) {
 
   // The inverse undoes it; a cycle of parents ends.
   glLoadIdentity();
-  ApplyObjectTransform(scene, child, 0, true, true);
+  ApplyObjectTransform(scene, child, 0, PivotUse::WithPivot, TransformDirection::SceneToObject);
   Matrix4 inverse{};
   glGetFloatv(GL_MODELVIEW_MATRIX, inverse.data());
   const Vec3 back = Transformed(inverse, centre);
   EXPECT_NEAR(back.x, 3, 1e-4f);
   EXPECT_NEAR(back.y, 0, 1e-4f);
   scene.objects[0].parentName = "Child";
+  ResolveObjectParents(scene);
+  ASSERT_EQ(scene.objects[0].parentIndex, child);
   glLoadIdentity();
-  ApplyObjectTransform(scene, child, 0, true, false);
+  ApplyObjectTransform(scene, child, 0, PivotUse::WithPivot, TransformDirection::ObjectToScene);
 }
 
 TEST_F(RenderScenes, ZeroScaleGivesFiniteObjectSpaceLights) {
@@ -224,6 +226,24 @@ TEST_F(RenderScenes, RenderDrawsEverySceneContainingTheNameButNoTerrainScene) {
   EXPECT_EQ(renderStatistics.objectsDrawn, 2);
   SceneRender("", 0, 0);
   EXPECT_EQ(renderStatistics.objectsDrawn, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A record edited after loading so that its arrays no longer hold what its counts say is skipped,
+// never handed to GL to read past them; made whole again it draws.
+TEST_F(RenderScenes, AnObjectThatBreaksTheMeshContractIsNotDrawn) {
+  Scene& scene = LoadScene(kCubeScene);
+  SceneObject& cube = scene.objects.at(0);
+  const std::vector<Vec3> normals = cube.normals;
+  cube.normals.resize(2);
+  RenderScene(scene, 0, 0);
+  EXPECT_EQ(renderStatistics.objectsDrawn, 0);
+  cube.normals = normals;
+  RenderScene(scene, 0, 0);
+  EXPECT_EQ(renderStatistics.objectsDrawn, 1);
 }
 
 }  // namespace

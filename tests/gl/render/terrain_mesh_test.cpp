@@ -13,6 +13,7 @@
 #include "render/render_scene.h"
 #include "render/terrain_mesh.h"
 #include "render_fixture.h"
+#include "scene/mesh_view.h"
 #include "scene/terrain_definitions.h"
 
 namespace {
@@ -185,6 +186,18 @@ TEST_F(TerrainMesh, PlacedObjectsStopAtTheRecordsCapacity) {
   EXPECT_LE(static_cast<size_t>(mesh.vertexCount), mesh.vertices.size());
   for (int32_t f = 0; f < mesh.faceCount; ++f)
     for (int32_t v : mesh.faces[f]) ASSERT_LT(v, mesh.vertexCount);
+}
+
+// Every array a pass reads grows with the mesh, the bump passes' ones too.
+TEST_F(TerrainMesh, TheMeshStaysWholeAsItGrows) {
+  for (const bool bumped : {false, true}) {
+    sceneTables = {};
+    Terrain& terrain = MakeTerrain(256, 4, 255);
+    Mesh(terrain).bumpMapOn = bumped;
+    BuildTerrainMesh(terrain, Mesh(terrain), {0, 0, 5}, WholeView());
+    EXPECT_GT(Mesh(terrain).vertexCount, 7500);
+    EXPECT_TRUE(MeshWhole(Mesh(terrain))) << bumped;
+  }
 }
 
 // Extents and viewers from a hostile file: NaN distances split every node, yet the quadtree stops

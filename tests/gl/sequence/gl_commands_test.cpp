@@ -38,7 +38,7 @@ class GlCommands : public testing::Test {
   // Plays frame 1 of a one-layer timeline whose effects are given as text.
   void Play(const std::string& effects) {
     timeline = ParseOrFail("end 10\nlayer\n  length 5\n" + effects);
-    PlaySequence(timeline, 1, 0, true, 0, kPlayerLastDepth);
+    PlaySequence(timeline, 1, 0, PlayLevel::TopLevel, 0, kPlayerLastDepth);
   }
 
   Sequence timeline;
@@ -183,12 +183,12 @@ TEST_F(GlCommands, OnlyTheFirstLayerOfADepthPlays) {
   timeline = ParseOrFail("end 100\nlayer\n  start 0\n  length 1\n  depth 3\n" + Poly(1, 0, 0) +
                          "layer\n  start 0\n  length 1\n  depth 3\n" + Poly(0, 1, 0) +
                          "layer\n  start 0\n  length 1\n  depth 4\n  enabled no\n" + Poly(0, 0, 1));
-  PlaySequence(timeline, 60, 59, true, 0, kPlayerLastDepth);  // frame 60 = start + length: covered
+  PlaySequence(timeline, 60, 59, PlayLevel::TopLevel, 0, kPlayerLastDepth);  // frame 60 = start + length: covered
   EXPECT_EQ(ReadPixel(5, 5), (Pixel{255, 0, 0}));
   glClear(GL_COLOR_BUFFER_BIT);
-  PlaySequence(timeline, 61, 60, true, 0, kPlayerLastDepth);
+  PlaySequence(timeline, 61, 60, PlayLevel::TopLevel, 0, kPlayerLastDepth);
   EXPECT_EQ(ReadPixel(5, 5), (Pixel{0, 0, 0}));
-  PlaySequence(timeline, 101, 100, true, 0, kPlayerLastDepth);  // past the end: nothing at all
+  PlaySequence(timeline, 101, 100, PlayLevel::TopLevel, 0, kPlayerLastDepth);  // past the end: nothing at all
   EXPECT_EQ(ReadPixel(5, 5), (Pixel{0, 0, 0}));
 }
 
@@ -247,7 +247,7 @@ TEST_F(GlCommands, GrabSnapshotRendersAnotherMomentOnce) {
                          "layer\n  start 1\n  length 0.5\n  depth 5\n" + Poly(0, 0, 1) +
                          "layer\n  start 2\n  length 10\n  depth 5\n" + Poly(0, 1, 0) +
                          "layer\n  start 2\n  length 10\n  depth 9\n" + Grab(1, 5, 5));
-  PlaySequence(timeline, 180, 179, true, 0, kPlayerLastDepth);
+  PlaySequence(timeline, 180, 179, PlayLevel::TopLevel, 0, kPlayerLastDepth);
   EXPECT_EQ(Texel(texture, 5, 5), (Pixel{0, 0, 255}));
   const EffectParam* timePos = nullptr;
   for (const EffectParam& p : timeline.layers[2].effects[0].params)
@@ -258,7 +258,7 @@ TEST_F(GlCommands, GrabSnapshotRendersAnotherMomentOnce) {
   EXPECT_TRUE(playerState.grabSnapshotsTaken.contains(&timeline.layers[2].effects[0]));
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
-  PlaySequence(timeline, 181, 180, true, 0, kPlayerLastDepth);
+  PlaySequence(timeline, 181, 180, PlayLevel::TopLevel, 0, kPlayerLastDepth);
   EXPECT_EQ(Texel(texture, 5, 5), (Pixel{0, 0, 255}));
   EXPECT_EQ(ReadPixel(5, 5), (Pixel{0, 255, 0}));  // the frame itself shows the current moment
   // A timeline parsed again is new: its snapshot is taken again, now of the green moment.
@@ -267,6 +267,6 @@ TEST_F(GlCommands, GrabSnapshotRendersAnotherMomentOnce) {
                            "layer\n  start 2\n  length 10\n  depth 9\n" + Grab(1, 5, 5);
   timeline = ParseOrFail(text);
   EXPECT_TRUE(playerState.grabSnapshotsTaken.empty());
-  PlaySequence(timeline, 182, 181, true, 0, kPlayerLastDepth);
+  PlaySequence(timeline, 182, 181, PlayLevel::TopLevel, 0, kPlayerLastDepth);
   EXPECT_EQ(Texel(texture, 5, 5), (Pixel{0, 255, 0}));
 }

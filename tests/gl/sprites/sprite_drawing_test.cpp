@@ -279,7 +279,7 @@ TEST_F(SpriteDrawing, TimelineCommandsReachTheSprites) {
       "  effect SPRITE STATE\n    NAME = \"LOGO\"\n    FLIPX = 1\n    FLIPY = 0\n"
       "  effect SPRITE RENDER\n    NAME = \"LOGO\"\n    DEPTH = 0\n    STYLE = 0\n");
   Sequence copy = timeline;
-  PlaySequence(copy, 1, 0, true, 0, kPlayerLastDepth);
+  PlaySequence(copy, 1, 0, PlayLevel::TopLevel, 0, kPlayerLastDepth);
   const Sprite& logo = spriteState.spriteTable[0];
   EXPECT_FLOAT_EQ(logo.width, 0.2f);
   EXPECT_FLOAT_EQ(logo.height, 0.3f);

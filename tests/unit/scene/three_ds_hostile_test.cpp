@@ -5,6 +5,7 @@
 
 #include "load_helpers.h"
 #include "procedural_meshes.h"
+#include "scene/mesh_view.h"
 
 namespace {
 
@@ -129,6 +130,7 @@ TEST(Load3dsHostile, MeshChunksAreBoundedByTheirData) {
     EXPECT_EQ(object.vertices.size(), size_t(c.vertices));
     EXPECT_GE(object.texCoords.size(), size_t(c.vertices));
     EXPECT_GE(object.normals.size(), size_t(c.vertices));
+    EXPECT_TRUE(MeshWhole(object));
   }
 }
 

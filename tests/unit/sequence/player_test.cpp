@@ -132,3 +132,18 @@ TEST(Player, DispatchTableKnowsItsCommands) {
   EXPECT_EQ(FindCommandHandler("GL", "state"), nullptr);
   EXPECT_EQ(FindCommandHandler("NOPE", "RENDER"), nullptr);
 }
+
+// The player dispatches through the handler each effect got when the timeline was parsed: known
+// commands have the table's entry, unknown ones and a command without its sub-command none.
+TEST(Player, ParsingResolvesEachEffectsHandlerOnce) {
+  const Sequence timeline = ParseOrFail(
+      "end 10\nlayer\n  length 5\n  effect GL STATE\n  effect NOPE RENDER\n  effect GL\n"
+      "  effect SCENE3D OBJCOPY\n");
+  const std::vector<SequenceEffect>& effects = timeline.layers.at(0).effects;
+  ASSERT_EQ(effects.size(), 4u);
+  EXPECT_EQ(effects[0].handler, FindCommandHandler("GL", "STATE"));
+  EXPECT_EQ(effects[1].handler, nullptr);
+  EXPECT_EQ(effects[2].handler, nullptr);
+  EXPECT_EQ(effects[3].handler, FindCommandHandler("SCENE3D", "OBJCOPY"));
+  EXPECT_NE(effects[3].handler, nullptr);
+}
