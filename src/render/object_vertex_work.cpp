@@ -56,8 +56,6 @@ void UploadImage(uint32_t texture, const std::vector<uint32_t>& image, int32_t w
   glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 }
 
-int32_t LightCount(const Scene& scene) { return std::min(static_cast<int32_t>(scene.lights.size()), kMaxSceneLights); }
-
 size_t VertexSpan(const SceneObject& object) {
   return std::min({object.vertices.size(), object.normals.size(), static_cast<size_t>(std::max(object.vertexCount, 0))});
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/text_case.h"
 #include "data/convert.h"
 #include "data/random.h"
 #include "render/distort_object.h"
@@ -13,7 +14,7 @@
 namespace {
 
 bool NameContains(const std::string& name, const std::string& text) {
-  return UpperAscii(name).find(text) != std::string::npos;
+  return UpperCased(name).find(text) != std::string::npos;
 }
 
 // Calls visit for every selected scene.
@@ -123,13 +124,6 @@ void ChangeFur(SceneObject& object, const FurArgs& args) {
 
 }  // namespace
 
-std::string UpperAscii(const std::string& text) {
-  std::string upper = text;
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return upper;
-}
-
 bool SceneSelected(const Scene& scene, const std::string& name) {
   return !name.empty() && scene.name.find(name) != std::string::npos;
 }
@@ -161,7 +155,7 @@ void SceneFog(const SceneFogArgs& args) {
 void SceneCameraSelect(const SceneCameraArgs& args) {
   ForSelectedScenes(args.name, [&](Scene& scene) {
     for (size_t j = 0; j < scene.cameras.size(); ++j) {
-      if (UpperAscii(scene.cameras[j].name) != args.cameraName) continue;
+      if (UpperCased(scene.cameras[j].name) != args.cameraName) continue;
       scene.cameraIndex = static_cast<int32_t>(j);
       scene.cameras[j].zScale = args.zScale;
       return;
