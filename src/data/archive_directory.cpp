@@ -7,9 +7,10 @@
 #include <cstring>
 #include <new>
 
+#include "base/report.h"
+#include "base/text_case.h"
 #include "data/archive_state.h"
 #include "data/byte_reader.h"
-#include "data/text_line.h"
 
 namespace {
 
@@ -110,16 +111,13 @@ ScanDamage ReadLocalHeader(const DataArchive& archive, uint64_t offset, ArchiveE
 // Says what the damage cost: every entry from there on is lost, since the scan cannot find them.
 void ReportDamage(const DataArchive& archive, uint64_t offset, const std::string& what) {
   if (archive.fileLength == 0) {
-    std::fprintf(stderr, "glzeph: archive \"%s\" is an empty file: it has no entries\n",
-                 archive.fileName.c_str());
+    Warn("data", "archive \"" + archive.fileName + "\" is an empty file: it has no entries");
     return;
   }
-  std::fprintf(stderr,
-               "glzeph: archive \"%s\" is damaged at offset %llu: %s. Kept: the %s before it; "
-               "dropped: it and everything after it (%llu bytes).\n",
-               archive.fileName.c_str(), static_cast<unsigned long long>(offset), what.c_str(),
-               EntryCount(archive.entryCount).c_str(),
-               static_cast<unsigned long long>(archive.fileLength - offset));
+  Warn("data", "archive \"" + archive.fileName + "\" is damaged at offset " + std::to_string(offset) + ": " + what +
+                   ". Kept: the " + EntryCount(archive.entryCount) +
+                   " before it; dropped: it and everything after it (" + std::to_string(archive.fileLength - offset) +
+                   " bytes).");
 }
 
 // Walks the local headers from offset 0 until the central directory. A damaged archive keeps the

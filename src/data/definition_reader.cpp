@@ -1,8 +1,9 @@
 // The text side of resource streams: raw lines (ended by CR LF, LF or CR), cleaned upper-case
 // lines, entries of the INI-like definition files, and the parsing loop every definition parser
 // shares.
-#include <cstdio>
 
+#include "base/report.h"
+#include "base/text_case.h"
 #include "data/convert.h"
 #include "data/resource.h"
 #include "data/text_line.h"
@@ -23,9 +24,9 @@ std::string TrimTrailing(const std::string& text) {
 std::string TrimSpaces(const std::string& text) { return TrimTrailing(TrimLeading(text)); }
 
 void WarnSplitLine(const ResourceStream& stream, bool inComment) {
-  std::fprintf(stderr, "glzeph: %s, line %d: longer than %zu characters; %s\n",
-               stream.name.c_str(), stream.lineNumber, kMaxLineLength,
-               inComment ? "the rest stays part of the comment" : "the rest is dropped");
+  Warn("data", stream.name + ", line " + std::to_string(stream.lineNumber) + ": longer than " +
+                   std::to_string(kMaxLineLength) + " characters; " +
+                   (inComment ? "the rest stays part of the comment" : "the rest is dropped"));
 }
 
 }  // namespace

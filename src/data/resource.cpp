@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/report.h"
 #include "data/archive.h"
 
 namespace {
@@ -38,7 +39,7 @@ LoaderState& Loader() {
 
 void Refuse(const std::string& name, const char* reason) {
   ++loaderDropped;
-  std::fprintf(stderr, "glzeph: resource \"%s\" refused: %s\n", name.c_str(), reason);
+  Warn("data", "resource \"" + name + "\" refused: " + reason);
 }
 
 // Which slot the next resource goes to, or kRefused with the reason.
@@ -68,8 +69,7 @@ Slot ChooseSlot(const std::string& name, uint32_t length) {
 
 void Unreadable(const std::string& name, const std::string& why) {
   ++loaderDropped;
-  std::fprintf(stderr, "glzeph: resource \"%s\" cannot be read, so it is empty: %s\n",
-               name.c_str(), why.c_str());
+  Warn("data", "resource \"" + name + "\" cannot be read, so it is empty: " + why);
 }
 
 // Reads the whole file into the slot; returns the length delivered. A read that fails or falls

@@ -38,9 +38,3 @@ TextLine ScanTextLine(const uint8_t* bytes, size_t length, LineEnd end, LongLine
   line.used = at < length ? at + LineEndLength(bytes, length, at, end) : at;
   return line;
 }
-
-void UpperCaseLetters(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-}

@@ -29,6 +29,3 @@ struct TextLine {
 // Reads one line from the start of bytes; at the end of the data the line simply ends. A split
 // line is only cut when something other than a line end follows its 255th character.
 TextLine ScanTextLine(const uint8_t* bytes, size_t length, LineEnd end, LongLine longLine);
-
-// The letters a to z become upper-case; nothing else changes.
-void UpperCaseLetters(std::string& text);

@@ -1,14 +1,16 @@
 #include "platform/message_box.h"
 
 #include <algorithm>
-#include <cstdio>
+
+#include "base/report.h"
 
 namespace {
 
 bool batchMode = false;
 MessageDialog dialog = nullptr;
 
-// The original messages break lines with a lone CR; a Linux terminal and dialogs want LF.
+// Message texts break lines with a lone CR, the one line break every message is written with;
+// a terminal and the dialogs want LF.
 std::string WithLineFeeds(std::string text) {
   std::replace(text.begin(), text.end(), '\r', '\n');
   return text;
@@ -17,8 +19,7 @@ std::string WithLineFeeds(std::string text) {
 bool Report(const std::string& text, const std::string& caption, bool question, const std::string& advice) {
   const bool personAtScreen = !batchMode && dialog != nullptr;
   const std::string body = WithLineFeeds(personAtScreen && !advice.empty() ? text + "\r" + advice : text);
-  std::fprintf(stderr, "%s: %s\n", caption.c_str(), body.c_str());
-  std::fflush(stderr);
+  WriteReportLine(caption + ": " + body);
   if (!personAtScreen) return false;
   return dialog(body, caption, question);
 }

@@ -12,8 +12,9 @@ void EnableMessageDialogs();
 // Batch mode: no dialog is shown and a question takes the answer No.
 void SetMessageBatchMode(bool batch);
 
-// The text may hold "\r" line breaks as the messages of the original program do. advice is a last
-// line that helps only a person at the screen (which setting to change): batch runs leave it out.
+// The text may hold "\r" line breaks, the one line break every message is written with. advice
+// is a last line that helps only a person at the screen (which setting to change): batch runs
+// leave it out.
 void ShowWarning(const std::string& text, const std::string& caption, const std::string& advice = "");
 bool AskYesNo(const std::string& text, const std::string& caption);
 

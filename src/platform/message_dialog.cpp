@@ -102,7 +102,7 @@ bool FltkDialog(const std::string& body, const std::string& caption, bool questi
   text.copy_label(body.c_str());
   text.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
   const int buttonY = height - kMargin - kButtonHeight;
-  // Yes is the default button of a question, as the original's Yes/No box had it.
+  // A question's default button is Yes: Return accepts what the program offers.
   Fl_Return_Button defaultButton(width - kMargin - kButtonWidth, buttonY, kButtonWidth, kButtonHeight,
                         question ? "Yes" : "Close");
   defaultButton.callback(OnYes, &answer);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/camera_view.h"
 #include "base/constants.h"
 #include "base/display_config.h"
 #include "data/convert.h"
@@ -25,23 +26,6 @@ constexpr Streak kStreaks[6] = {
     {0.5f, 2.5f, 200, 0}, {-0.4f, 2.5f, 150, 2}, {-0.2f, 2.1f, 250, 1},
     {-0.3f, 2.5f, 225, 0}, {0.1f, 2.5f, 175, 2}, {0.25f, 2.1f, 275, 1},
 };
-
-struct ViewAxes {
-  Vec3 dir;
-  Vec3 side;
-  Vec3 up;
-};
-
-ViewAxes CameraAxes(const SceneCamera& camera) {
-  ViewAxes axes;
-  axes.dir = camera.target - camera.eye;
-  Normalize(axes.dir);
-  axes.side = Cross(axes.dir, {0, 0, -1});
-  Normalize(axes.side);
-  axes.up = Cross(axes.dir, axes.side);
-  Normalize(axes.up);
-  return axes;
-}
 
 // Env modes of 0 (never set by a definition) fall back to modulation instead of a GL error.
 void BindFlareTexture(uint32_t texture, int32_t env) {
@@ -73,7 +57,7 @@ float FlareSize(const SceneLight& light, int32_t time) {
 
 // Drawn before the visibility test and never faded; scaled with the distance so that its size on
 // screen stays the same.
-void DrawGlow(const SceneLight& light, const SceneCamera& camera, const ViewAxes& axes, float size) {
+void DrawGlow(const SceneLight& light, const SceneCamera& camera, const CameraAxes& axes, float size) {
   BindFlareTexture(light.flareTexture2, light.flareEnv2);
   glPushMatrix();
   const float k = 0.3f * Length(camera.eye - light.position);
@@ -83,7 +67,7 @@ void DrawGlow(const SceneLight& light, const SceneCamera& camera, const ViewAxes
   glPopMatrix();
 }
 
-void DrawStreaks(const SceneLight& light, const ViewAxes& axes, float size, int32_t time) {
+void DrawStreaks(const SceneLight& light, const CameraAxes& axes, float size, int32_t time) {
   const float s = light.flareFade * size;
   const Vec3 a = axes.up * s;
   const Vec3 b = axes.side * s;
@@ -134,7 +118,7 @@ void DrawLightFlares(Scene& scene, int32_t time, int32_t steps) {
   if (scene.lights.empty() || scene.cameraIndex < 0 || scene.cameraIndex >= static_cast<int32_t>(scene.cameras.size()))
     return;
   const SceneCamera& camera = scene.cameras[scene.cameraIndex];
-  const ViewAxes axes = CameraAxes(camera);
+  const CameraAxes axes = CameraAxesOf(camera.eye, camera.target);
   glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT);
   glDisable(GL_LIGHTING);
   glEnable(GL_BLEND);
@@ -142,8 +126,7 @@ void DrawLightFlares(Scene& scene, int32_t time, int32_t steps) {
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   const WindowProjection view = ReadWindowProjection();
-  const size_t count = std::min(scene.lights.size(), static_cast<size_t>(kMaxSceneLights));
-  for (size_t i = 0; i < count; ++i) {
+  for (int32_t i = 0; i < LightCount(scene); ++i) {
     SceneLight& light = scene.lights[i];
     const float size = FlareSize(light, time);
     if (!(size > 0)) continue;

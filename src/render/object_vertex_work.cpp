@@ -57,8 +57,6 @@ void UploadImage(uint32_t texture, const std::vector<uint32_t>& image, int32_t w
   glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 }
 
-int32_t LightCount(const Scene& scene) { return std::min(static_cast<int32_t>(scene.lights.size()), kMaxSceneLights); }
-
 size_t VertexSpan(const SceneObject& object) { return MeshView(object).normals; }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/camera_view.h"
 #include "render/draw_object.h"
 #include "render/pass_state.h"
 #include "render/statistics.h"
@@ -12,23 +13,7 @@
 
 namespace {
 
-// The camera's axes, taken once per frame for every quad.
-struct Billboard {
-  Vec3 up;
-  Vec3 side;
-};
-
-Billboard CameraAxes(const SceneCamera& camera) {
-  Vec3 dir = camera.target - camera.eye;
-  Normalize(dir);
-  Vec3 side = Cross(dir, {0, 0, -1});
-  Normalize(side);
-  Vec3 up = Cross(dir, side);
-  Normalize(up);
-  return {up, side};
-}
-
-void DrawQuads(const ParticleSystem& system, const Billboard& axes) {
+void DrawQuads(const ParticleSystem& system, const CameraAxes& axes) {
   glBegin(GL_QUADS);
   for (const Particle& particle : system.particles) {
     const ParticleLook look = LookOfParticle(system, particle.life);
@@ -52,7 +37,8 @@ void DrawQuads(const ParticleSystem& system, const Billboard& axes) {
   glEnd();
 }
 
-void DrawSystem(const Scene& scene, const ParticleSystem& system, const Billboard& axes, const WindowProjection& view) {
+void DrawSystem(const Scene& scene, const ParticleSystem& system, const CameraAxes& axes,
+                const WindowProjection& view) {
   if (system.hasBox && BoxOutsideView(view, system.boxCorners)) return;
   ++renderStatistics.particleSystemsDrawn;
   renderStatistics.polygonsDrawn += 2 * static_cast<int32_t>(system.particles.size());
@@ -83,7 +69,8 @@ void DrawParticleSystems(const Scene& scene) {
   if (scene.particleSystems.empty()) return;
   // The sequence sets cameraIndex; one outside the camera array has no axes to face.
   if (scene.cameraIndex < 0 || scene.cameraIndex >= static_cast<int32_t>(scene.cameras.size())) return;
-  const Billboard axes = CameraAxes(scene.cameras[scene.cameraIndex]);
+  const SceneCamera& camera = scene.cameras[scene.cameraIndex];
+  const CameraAxes axes = CameraAxesOf(camera.eye, camera.target);
   const WindowProjection view = ReadWindowProjection();
   const SavedPassState saved = SavePassState();
   glDisable(GL_LIGHTING);

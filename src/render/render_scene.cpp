@@ -43,8 +43,6 @@ void RestoreColorBlend(const SavedColorBlend& saved) {
   glBlendFunc(saved.blendSrc, saved.blendDst);
 }
 
-int32_t LightCount(const Scene& scene) { return std::min(static_cast<int32_t>(scene.lights.size()), kMaxSceneLights); }
-
 bool SceneLit(const Scene& scene) { return scene.lightingEnabled && LightCount(scene) > 0; }
 
 void SetLightColors(const Scene& scene, int32_t time) {

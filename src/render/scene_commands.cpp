@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/text_case.h"
 #include "data/convert.h"
 #include "data/random.h"
 #include "render/distort_object.h"
@@ -12,18 +13,16 @@
 
 namespace {
 
-char UpperAsciiChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // The upper-cased name compared in place: these tests run for every record of every selected
 // scene, for every command of every frame, and a copy of each name would cost more than the test.
 bool NameContains(const std::string& name, const std::string& text) {
   return std::search(name.begin(), name.end(), text.begin(), text.end(),
-                     [](char n, char t) { return UpperAsciiChar(n) == t; }) != name.end();
+                     [](char n, char t) { return UpperCaseLetter(n) == t; }) != name.end();
 }
 
 bool NameEquals(const std::string& name, const std::string& text) {
   return std::equal(name.begin(), name.end(), text.begin(), text.end(),
-                    [](char n, char t) { return UpperAsciiChar(n) == t; });
+                    [](char n, char t) { return UpperCaseLetter(n) == t; });
 }
 
 // Calls visit for every selected scene.
@@ -132,12 +131,6 @@ void ChangeFur(SceneObject& object, const FurArgs& args) {
 }
 
 }  // namespace
-
-std::string UpperAscii(const std::string& text) {
-  std::string upper = text;
-  for (char& c : upper) c = UpperAsciiChar(c);
-  return upper;
-}
 
 bool SceneSelected(const Scene& scene, const std::string& name) {
   return !name.empty() && scene.name.find(name) != std::string::npos;

@@ -9,10 +9,6 @@
 
 #include "scene/scene_records.h"
 
-
-
-
-
 struct SceneFogArgs {
   std::string name;
   bool enable = false;
@@ -71,8 +67,6 @@ struct ObjectDistortArgs {
   Vec3 amount;  // SX, SY, SZ
 };
 
-// a to z only, as the timeline's names are compared.
-std::string UpperAscii(const std::string& text);
 bool SceneSelected(const Scene& scene, const std::string& name);
 // Draws every selected scene that no terrain owns.
 void SceneRender(const std::string& name, int32_t time, int32_t previousTime);

@@ -4,15 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "base/display_config.h"
+#include "base/report.h"
 #include "scene/mesh_preparation.h"
 #include "scene/mesh_view.h"
 #include "textures/unit_view.h"
 
-bool stencilMissingReported = false;
 ShadowReceivers shadowReceivers;
 
 const std::array<std::array<int, 3>, 12> kBoxTriangles = {{{4, 2, 0},
@@ -31,8 +30,6 @@ const std::array<std::array<int, 3>, 12> kBoxTriangles = {{{4, 2, 0},
 namespace {
 
 constexpr float kHitEpsilon = 0.0001f;
-
-int32_t LightCount(const Scene& scene) { return std::min(static_cast<int32_t>(scene.lights.size()), kMaxSceneLights); }
 
 uint16_t LightBit(int32_t light) { return static_cast<uint16_t>(1u << (15 - light)); }
 
@@ -286,10 +283,7 @@ void ResetCounts(GLint base) {
 
 bool StencilAvailable() {
   if (displayConfig.glCapabilities.stencilBits > 0) return true;
-  if (!stencilMissingReported) {
-    std::fprintf(stderr, "stencil shadows are off: the window has no stencil buffer\n");
-    stencilMissingReported = true;
-  }
+  WarnOnce("no stencil", "render", "stencil shadows are off: the window has no stencil buffer");
   return false;
 }
 

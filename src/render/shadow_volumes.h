@@ -65,6 +65,3 @@ void DrawShadowVolume(const Scene& scene, int32_t objectIndex, const ObjectLight
 // once per light with additiveShadows. Without stencil bits it says so once and draws nothing.
 // When a stencil mask is in force on entry, shadows are counted inside it and the mask is kept.
 void DrawShadowPass(Scene& scene, int32_t time);
-
-// Whether the missing-stencil message was given; tests set it back.
-extern bool stencilMissingReported;

@@ -147,7 +147,7 @@ void UpdateLights(Scene& scene, int32_t time, int32_t steps) {
   if (scene.lights.empty()) return;
   const WindowProjection view = ReadWindowProjection();
   const GLint* viewport = view.viewport;
-  const int32_t count = std::min(static_cast<int32_t>(scene.lights.size()), kMaxSceneLights);
+  const int32_t count = LightCount(scene);
   for (int32_t i = 0; i < count; ++i) {
     SceneLight& light = scene.lights[i];
     const size_t attractors = std::min(static_cast<size_t>(std::max(light.attractorCount, 0)), light.attractors.size());

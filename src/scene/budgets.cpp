@@ -1,8 +1,8 @@
 #include "scene/budgets.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "base/report.h"
 #include "scene/scene_tables.h"
 
 namespace {
@@ -66,13 +66,11 @@ int64_t TakeBudget(Budget budget, int64_t asked, const std::string& where) {
   const int64_t granted = std::min(asked, left);
   if (used != nullptr) *used += granted;
   if (budget == Budget::SceneRenders) use.sceneRendersThisFrame = static_cast<int32_t>(frameRenders);
-  const uint32_t bit = 1u << static_cast<uint32_t>(budget);
-  if (granted < asked && (use.reported & bit) == 0) {
-    use.reported |= bit;
-    std::fprintf(stderr, "%s: asks for %lld %s, beyond the production's budget of %lld (%lld left); what is beyond "
-                 "it is not loaded or drawn\n",
-                 where.empty() ? "a definition" : where.c_str(), static_cast<long long>(asked), UnitOf(budget),
-                 static_cast<long long>(BudgetLimit(budget)), static_cast<long long>(left));
+  if (granted < asked) {
+    WarnOnce("budget " + std::to_string(static_cast<int>(budget)), "scene",
+             (where.empty() ? "a definition" : where) + ": asks for " + std::to_string(asked) + " " + UnitOf(budget) +
+                 ", beyond the production's budget of " + std::to_string(BudgetLimit(budget)) + " (" +
+                 std::to_string(left) + " left); what is beyond it is not loaded or drawn");
   }
   return granted;
 }

@@ -10,14 +10,14 @@
 
 enum class Budget { MeshVertices, Particles, TerrainCells, SceneRenders, ObjectFaces };
 
-// What the loaded production uses of the loading budgets, and which budgets were named already.
-// Lives with the scene tables, so that assigning sceneTables = {} starts from nothing.
+// What the loaded production uses of the loading budgets. Lives with the scene tables, so that
+// assigning sceneTables = {} starts from nothing; which budgets were named already is kept by
+// WarnOnce (base/report.h).
 struct BudgetUse {
   int64_t meshVertices = 0;
   int64_t particles = 0;
   int64_t terrainCells = 0;
   int32_t sceneRendersThisFrame = 0;
-  uint32_t reported = 0;  // bit per Budget
 };
 
 // How much of `asked` the budget still allows (0 to asked), taken from it. When that is less than

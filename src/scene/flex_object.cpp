@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "base/report.h"
 #include "base/spline_track.h"
 #include "data/convert.h"
 #include "scene/mesh_preparation.h"
@@ -16,7 +16,7 @@ constexpr float kMaxEdgePointsValue = 1000000.0f;
 constexpr float kCollisionRangeFactor = 0.3333f;
 
 void Refuse(const SceneObject& object, const std::string& why) {
-  std::fprintf(stderr, "Flexible object \"%s\" is drawn rigid: %s\n", object.name.c_str(), why.c_str());
+  Warn("scene", "flexible object \"" + object.name + "\" is drawn rigid: " + why);
 }
 
 bool FaceNamesVertices(const Face& face, int32_t vertexCount) {

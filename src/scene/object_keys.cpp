@@ -3,10 +3,10 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "base/display_config.h"
+#include "base/report.h"
 #include "data/convert.h"
 #include "scene/flex_object.h"
 #include "scene/mesh_preparation.h"
@@ -52,8 +52,7 @@ void Flex(SceneObject& o, const DefinitionEntry& e) {
     const std::string problem = FlexValuesProblem(o.flexValues);
     o.flexOn = problem.empty();
     if (!problem.empty()) {
-      std::fprintf(stderr, "%s, line %d: object \"%s\" stays rigid: %s\n", e.file.c_str(), e.line, o.name.c_str(),
-                   problem.c_str());
+      Warn("scene", DefinitionPlace(e) + ": object \"" + o.name + "\" stays rigid: " + problem);
     }
     return;
   }

@@ -1,8 +1,6 @@
 // PARSYS: particle systems that follow the scene's lights whose names contain value 1, or one
 // free-standing system when no light matches.
-
-#include <cstdio>
-
+#include "base/report.h"
 #include "data/convert.h"
 #include "scene/budgets.h"
 #include "scene/particle_system.h"
@@ -45,10 +43,8 @@ float ColorValue(const std::string& text, const SceneLight* light, int component
 void AddSystem(Scene& scene, const DefinitionEntry& e, ParticleSetup setup, const SceneLight* light) {
   for (int c = 0; c < 3; ++c) setup.color[c] = ColorValue(e.values[2 + c], light, c);
   if (!light && (e.values[2] == "?" || e.values[3] == "?" || e.values[4] == "?")) {
-    std::fprintf(stderr,
-                 "%s, line %d: scene \"%s\", particle system \"%s\": colour \"?\" without a "
-                 "light of that name; white is used\n",
-                 e.file.c_str(), e.line, scene.name.c_str(), e.values[0].c_str());
+    Warn("scene", DefinitionPlace(e) + ": scene \"" + scene.name + "\", particle system \"" + e.values[0] +
+                      "\": colour \"?\" without a light of that name; white is used");
   }
   if (light) setup.emitter = light->position;
   ParticleSystem& system = scene.particleSystems.emplace_back();

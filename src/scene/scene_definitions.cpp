@@ -1,9 +1,9 @@
 #include "scene/scene_definitions.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "base/display_config.h"
+#include "base/text_case.h"
 #include "data/convert.h"
 #include "scene/budgets.h"
 #include "scene/flex_object.h"
@@ -77,10 +77,7 @@ Scene* CurrentScene() { return sceneTables.sceneTable.empty() ? nullptr : &scene
 
 bool NameMatches(const std::string& name, const std::string& currentName) {
   if (currentName.empty()) return false;
-  std::string upper = name;
-  std::transform(upper.begin(), upper.end(), upper.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return upper.find(currentName) != std::string::npos;
+  return UpperCased(name).find(currentName) != std::string::npos;
 }
 
 std::string DefinitionPlace(const DefinitionEntry& entry) {

@@ -7,18 +7,19 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "base/camera_view.h"
 #include "base/spline_track.h"
 #include "base/vec_math.h"
 
 constexpr uint16_t kNoParent = 65535;
 constexpr int kMaxSceneLights = 8;
 constexpr int kMaxVertexFrames = 50;
-constexpr float kFarPlane = 50.0f;
 // Values 0xFFFD to 0xFFFF of EdgeRecord::faceB mark a border edge starting at corner faceB - 0xFFFD.
 constexpr uint16_t kBorderEdge = 0xFFFD;
 
@@ -277,6 +278,11 @@ struct Scene {
   int32_t terrainIndex = -1;
   std::string name;
 };
+
+// The lights that light, cast shadows and flare: the first kMaxSceneLights (GL's eight).
+inline int32_t LightCount(const Scene& scene) {
+  return std::min(static_cast<int32_t>(scene.lights.size()), kMaxSceneLights);
+}
 
 // One object of a terrain's scene placed on the landscape this frame.
 struct TerrainInstance {

@@ -1,7 +1,6 @@
 // The "LODTERRAIN" section: a PARAM line declares a landscape and the scene that carries it, with
 // its height map, its material and the maps the mesh builder reads.
-#include <cstdio>
-
+#include "base/report.h"
 #include "data/convert.h"
 #include "scene/scene_parser_state.h"
 #include "scene/scene_tables.h"
@@ -47,11 +46,11 @@ bool TerrainAccepted(const Terrain& terrain, const DefinitionEntry& e) {
   const bool sizes = ValidTerrainSize(terrain.width) && ValidTerrainSize(terrain.height);
   const bool detail = terrain.detailLevel >= 0 && terrain.detailLevel < kTerrainDetailLevels;
   if (sizes && detail) return true;
-  std::fprintf(stderr,
-               "%s, line %d: terrain \"%s\" refused: %d x %d cells, detail level %d; sides are powers of two "
-               "from %d to %d, detail levels 0 to %d\n",
-               e.file.c_str(), e.line, terrain.name.c_str(), terrain.width, terrain.height, terrain.detailLevel,
-               kMinTerrainSize, kMaxTerrainSize, kTerrainDetailLevels - 1);
+  Warn("scene", DefinitionPlace(e) + ": terrain \"" + terrain.name + "\" refused: " + std::to_string(terrain.width) +
+                    " x " + std::to_string(terrain.height) + " cells, detail level " +
+                    std::to_string(terrain.detailLevel) + "; sides are powers of two from " +
+                    std::to_string(kMinTerrainSize) + " to " + std::to_string(kMaxTerrainSize) +
+                    ", detail levels 0 to " + std::to_string(kTerrainDetailLevels - 1));
   return false;
 }
 
@@ -71,8 +70,8 @@ void MakeHeights(Terrain& terrain, const DefinitionEntry& e) {
   terrain.placementMap.assign(cells, 0);
   if (e.values[3].find(".TEX") != std::string::npos) {
     if (!ProgramHeights(terrain, e.values[3]))
-      std::fprintf(stderr, "%s, line %d: terrain \"%s\": height program \"%s\" cannot be read; the landscape is "
-                   "flat\n", e.file.c_str(), e.line, terrain.name.c_str(), e.values[3].c_str());
+      Warn("scene", DefinitionPlace(e) + ": terrain \"" + terrain.name + "\": height program \"" + e.values[3] +
+                        "\" cannot be read; the landscape is flat");
   } else {
     GenerateHeights(terrain, SceneNumber(e.values[3]));
   }

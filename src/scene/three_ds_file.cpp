@@ -1,5 +1,4 @@
-#include <cstdio>
-
+#include "base/report.h"
 #include "data/resource.h"
 #include "scene/three_ds_loader.h"
 
@@ -10,7 +9,6 @@ void Load3dsScene(const std::string& fileName, Scene& scene) {
       ResourceData(stream), static_cast<size_t>(ResourceRemaining(stream)), fileName, scene);
   CloseResource(stream);
   if (!problem.empty()) {
-    std::fprintf(stderr, "Mesh file \"%s\" cannot be read: %s\n", fileName.c_str(),
-                 problem.c_str());
+    Warn("scene", "mesh file \"" + fileName + "\" cannot be read: " + problem);
   }
 }

@@ -1,7 +1,7 @@
-#include <cstdio>
-
 #include "base/constants.h"
+#include "base/report.h"
 #include "base/sequence_format.h"
+#include "base/text_case.h"
 #include "data/archive.h"
 #include "data/byte_reader.h"
 #include "data/convert.h"
@@ -145,7 +145,7 @@ bool ParseSequence(Sequence& target, const void* address, int32_t length, const 
   ForgetGrabSnapshots();
   target = Sequence{};
   if (address == nullptr || length <= 0) {
-    std::fprintf(stderr, "%s: no timeline data\n", source.c_str());
+    Warn("timeline", source + ": no timeline data");
     return false;
   }
   ByteReader reader(address, static_cast<size_t>(length));
@@ -154,8 +154,8 @@ bool ParseSequence(Sequence& target, const void* address, int32_t length, const 
   ResolveCommandHandlers(target);
   const int32_t layerCount = io.layerCount;
   if (reader.exhausted) {
-    std::fprintf(stderr, "%s: the timeline data ends early; %d of %d layers loaded\n",
-                 source.c_str(), target.layerCount, layerCount > 0 ? layerCount : 0);
+    Warn("timeline", source + ": the timeline data ends early; " + std::to_string(target.layerCount) + " of " +
+                         std::to_string(layerCount > 0 ? layerCount : 0) + " layers loaded");
     return false;
   }
   return true;
@@ -167,7 +167,7 @@ bool LoadSequence(Sequence& target, const std::string& fileName) {
   // A file that cannot be read has been named by the resource layer; one that is nowhere is
   // named here, since a missing timeline leaves nothing to play.
   if (stream.error == kArchiveNotFound) {
-    std::fprintf(stderr, "%s: %s\n", fileName.c_str(), ArchiveErrorText(stream.error).c_str());
+    Warn("timeline", fileName + ": " + ArchiveErrorText(stream.error));
   }
   const bool whole =
       ParseSequence(target, ResourceData(stream), ResourceRemaining(stream), fileName);
@@ -179,7 +179,7 @@ void ReloadSequence(Sequence& target, const void* address, int32_t length, bool 
   // A broken image keeps the timeline that plays: a half-sent save must not blank the production.
   Sequence fresh;
   if (!ParseSequence(fresh, address, length, "live timeline") || fresh.layers.empty()) {
-    std::fprintf(stderr, "live timeline: not a complete timeline; the previous one plays on\n");
+    Warn("timeline", "live timeline: not a complete timeline; the previous one plays on");
     return;
   }
   target = std::move(fresh);

@@ -8,6 +8,7 @@
 #include <numeric>
 
 #include "base/display_config.h"
+#include "base/report.h"
 #include "platform/replace_file.h"
 #include "sequence/player.h"
 #include "sequence/sequence.h"
@@ -275,7 +276,7 @@ int RunBenchmark(const BenchmarkRequest& request) {
     PendingFile probe;
     std::string error;
     if (!BeginReplace(file, probe, error)) {
-      std::fprintf(stderr, "glzeph: benchmark: %s\n", error.c_str());
+      Warn("benchmark", error);
       return 1;
     }
     AbandonReplace(probe);
@@ -314,12 +315,12 @@ int RunBenchmark(const BenchmarkRequest& request) {
   std::printf("%s", BenchmarkTable(report).c_str());
   std::string error;
   if (!request.jsonFile.empty() && !ReplaceFileContent(request.jsonFile, BenchmarkJson(report), error)) {
-    std::fprintf(stderr, "glzeph: benchmark: %s\n", error.c_str());
+    Warn("benchmark", error);
     return 1;
   }
   if (!request.plotFile.empty() &&
       !WritePlotFile(request.plotFile, PlotFrameTimes(frameSeconds, range.first, sections), error)) {
-    std::fprintf(stderr, "glzeph: benchmark: %s\n", error.c_str());
+    Warn("benchmark", error);
     return 1;
   }
   return ReportDroppedResources("benchmark") ? 1 : 0;

@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <thread>
 
+#include "base/camera_view.h"
 #include "base/display_config.h"
 #include "data/convert.h"
 #include "platform/sound.h"
 #include "platform/spectrum.h"
-#include "scene/scene_records.h"
 #include "sequence/player.h"
 #include "sequence/sequence.h"
 #include "shell/frame_clock.h"

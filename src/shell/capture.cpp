@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/display_config.h"
+#include "base/report.h"
 #include "data/png_io.h"
 #include "shell/frame_range.h"
 #include "shell/shell_state.h"
@@ -76,7 +77,7 @@ bool WriteBackBufferPng(const std::string& path, const FramePlan& plan) {
                 image.pixels.begin() + static_cast<long>(y * rowBytes));
   std::string error;
   if (!WritePng(path, image, error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    Warn("capture", error);
     return false;
   }
   return true;
@@ -103,23 +104,19 @@ bool ClearEarlierFrames(const CaptureRequest& request) {
   const std::vector<std::string> earlier = CapturedFrameFiles(request.folder);
   if (earlier.empty()) return true;
   if (!request.overwrite) {
-    std::fprintf(stderr,
-                 "glzeph: capture: %s holds %zu frames already (%s ...); give --overwrite to remove them "
-                 "first, or choose another folder\n",
-                 request.folder.c_str(), earlier.size(), earlier.front().c_str());
+    Warn("capture", request.folder + " holds " + std::to_string(earlier.size()) + " frames already (" +
+                        earlier.front() + " ...); give --overwrite to remove them first, or choose another folder");
     return false;
   }
   for (const std::string& name : earlier) {
     std::error_code error;
     std::filesystem::remove(std::filesystem::path(request.folder) / name, error);
     if (error) {
-      std::fprintf(stderr, "glzeph: capture: cannot remove %s from %s: %s\n", name.c_str(),
-                   request.folder.c_str(), error.message().c_str());
+      Warn("capture", "cannot remove " + name + " from " + request.folder + ": " + error.message());
       return false;
     }
   }
-  std::fprintf(stderr, "glzeph: capture: removed %zu frames of an earlier capture from %s\n", earlier.size(),
-               request.folder.c_str());
+  Note("capture", "removed " + std::to_string(earlier.size()) + " frames of an earlier capture from " + request.folder);
   return true;
 }
 
@@ -129,7 +126,7 @@ int RunCapture(const CaptureRequest& request) {
   std::error_code error;
   std::filesystem::create_directories(request.folder, error);
   if (error) {
-    std::fprintf(stderr, "cannot create %s: %s\n", request.folder.c_str(), error.message().c_str());
+    Warn("capture", "cannot create " + request.folder + ": " + error.message());
     return 1;
   }
   if (!ClearEarlierFrames(request)) return 1;
@@ -142,7 +139,7 @@ int RunCapture(const CaptureRequest& request) {
     if ((frame - range.first) % request.step != 0) return true;
     const std::string path = FramePath(request.folder, frame);
     if (!WriteBackBufferPng(path, request.plan)) {
-      std::fprintf(stderr, "cannot write %s\n", path.c_str());
+      Warn("capture", "cannot write " + path);
       return false;
     }
     ++written;

@@ -27,11 +27,17 @@ bool ParseMode(const std::string& text, int maxSide, int& width, int& height, in
 
 std::string SideRange(int maxSide) { return "each side from 1 to " + std::to_string(maxSide); }
 
-bool ParseSound(const std::string& text, std::optional<int>& driver) {
-  const char* names[] = {"default", "none", "pulse", "alsa"};
-  for (int i = 0; i < 4; ++i)
-    if (text == names[i]) {
-      driver = i;
+bool ParseSound(const std::string& text, std::optional<SoundOutput>& output) {
+  static constexpr struct {
+    const char* name;
+    SoundOutput output;
+  } kOutputs[] = {{"default", SoundOutput::Default},
+                  {"none", SoundOutput::None},
+                  {"pulse", SoundOutput::PulseAudio},
+                  {"alsa", SoundOutput::Alsa}};
+  for (const auto& choice : kOutputs)
+    if (text == choice.name) {
+      output = choice.output;
       return true;
     }
   return false;
@@ -179,8 +185,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       line.fullScreen = false;
       line.displayChosen = true;
     } else if (arg == "--sound") {
-      if (!ParseSound(value("an output"), line.soundDriver))
-        fail("--sound wants default, none, pulse or alsa");
+      if (!ParseSound(value("an output"), line.soundOutput)) fail("--sound wants default, none, pulse or alsa");
     } else if (arg == "--data") {
       line.dataDir = value("a folder");
     } else if (arg == "--gl-caps") {

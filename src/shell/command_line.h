@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/display_config.h"
+#include "platform/sound.h"
 #include "shell/letterbox.h"
 
 struct CommandLine {
@@ -20,7 +21,7 @@ struct CommandLine {
   int height = 600;
   int colourBits = 32;
   bool fullScreen = false;
-  std::optional<int> soundDriver;  // 0 default, 1 none, 2 PulseAudio, 3 ALSA
+  std::optional<SoundOutput> soundOutput;
   std::string dataDir;
   GlCapabilityLimits glCapabilityLimits;  // --gl-caps: what to give up of what the driver offers
   // Frame capture.

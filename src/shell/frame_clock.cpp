@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
+#include "base/report.h"
 #include "data/convert.h"
 #include "platform/message_box.h"
 #include "platform/sound.h"
@@ -158,7 +158,7 @@ bool UpdateFrameClock() {
       // The virtual clock is set by the capture itself: a frame it cannot place is the
       // capture's fault, never the music's.
       if (shell.captureMode) {
-        std::fprintf(stderr, "capture: frame %d has no music position\n", shell.currentFrame);
+        Warn("capture", "frame " + std::to_string(shell.currentFrame) + " has no music position");
         std::exit(1);
       }
       if (SoundStreamIsPlaying()) {

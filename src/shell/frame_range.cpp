@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/report.h"
 #include "data/convert.h"
 #include "data/resource.h"
 #include "platform/sound.h"
@@ -65,10 +66,10 @@ FrameRange ResolveFrameRange(double fromSeconds, double toSeconds, RangeEnd rang
 
 bool ReportFrameRange(const FrameRange& range, const char* what) {
   if (!range.error.empty()) {
-    std::fprintf(stderr, "glzeph: %s: %s\n", what, range.error.c_str());
+    Warn(what, range.error);
     return false;
   }
-  if (!range.note.empty()) std::fprintf(stderr, "glzeph: %s: %s\n", what, range.note.c_str());
+  if (!range.note.empty()) Note(what, range.note);
   return true;
 }
 
@@ -77,9 +78,8 @@ bool ReportDroppedResources(const char* what) {
   if (dropped == 0) return false;
   std::string missing;
   for (const std::string& name : MissingResourceNames()) missing += (missing.empty() ? "" : ", ") + name;
-  std::fprintf(stderr, "glzeph: %s: %d resource%s could not be read%s%s: what was drawn is not the whole "
-               "production\n", what, dropped, dropped == 1 ? "" : "s",
-               missing.empty() ? "" : "; missing: ", missing.c_str());
+  Warn(what, std::to_string(dropped) + (dropped == 1 ? " resource" : " resources") + " could not be read" +
+                 (missing.empty() ? "" : "; missing: " + missing) + ": what was drawn is not the whole production");
   return true;
 }
 

@@ -1,9 +1,9 @@
 #include "shell/live_link.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "base/report.h"
 #include "platform/message_box.h"
 #include "platform/program_library.h"
 
@@ -77,20 +77,19 @@ LiveStart ChooseLiveMode(bool liveAsked) {
     if (!liveAsked) return LiveStart::Normal;
     std::string where;
     for (const auto& place : places) where += "\n  " + place.string();
-    std::fprintf(stderr, "glzeph: --live: no live-link library at%s\n(GLZEPH_LIVE_LIBRARY names another)\n",
-                 where.c_str());
+    Warn("live", "no live-link library at" + where + "\n(GLZEPH_LIVE_LIBRARY names another)");
     return LiveStart::Failed;
   }
   std::string why;
   if (!LoadLink(*found, why)) {
-    std::fprintf(stderr, "glzeph: the live link cannot be used: %s\n", why.c_str());
+    Warn("live", "the live link cannot be used: " + why);
     return liveAsked ? LiveStart::Failed : LiveStart::Normal;
   }
   if (!liveAsked && !AskYesNo("QOR_DEBUG_MODE=TRUE", "QOR")) return LiveStart::Normal;
   if (StartLink()) return LiveStart::Live;
-  std::fprintf(stderr,
-               "glzeph: the live link did not start (is another engine using its port? "
-               "GLZEPH_LIVE_PORT=0 lets the system pick a free one)\n");
+  Warn("live",
+       "the live link did not start (is another engine using its port? GLZEPH_LIVE_PORT=0 lets the system "
+       "pick a free one)");
   return liveAsked ? LiveStart::Failed : LiveStart::Normal;
 }
 

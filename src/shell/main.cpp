@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/display_config.h"
+#include "base/report.h"
 #include "data/archive.h"
 #include "data/convert.h"
 #include "data/resource.h"
@@ -77,16 +78,16 @@ std::string ShellWord(const std::string& word) {
 std::string NoDisplayHint() {
   const std::string program = ProgramPath().string();
   const std::string data = std::filesystem::current_path().string();
-  return "glzeph: no X display to show the production on (is DISPLAY set?).\n"
+  return "no X display to show the production on (is DISPLAY set?).\n"
          "To render frames without a screen, run a capture under Xvfb, for example:\n"
          "  xvfb-run -a " + ShellWord(program) + " --data " + ShellWord(data) +
-         " --capture " + ShellWord(data + "/frames") + " --from 0 --to 10 --step 6\n";
+         " --capture " + ShellWord(data + "/frames") + " --from 0 --to 10 --step 6";
 }
 
 // True when no problem was found; otherwise the problem goes to stderr.
 bool CaptureSizeAccepted(const std::string& problem) {
   if (problem.empty()) return true;
-  std::fprintf(stderr, "glzeph: %s\n", problem.c_str());
+  Warn("display", problem);
   return false;
 }
 
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
   CheckLeaksAtExit();
   const CommandLine line = ParseCommandLine(argc, argv);
   if (!line.error.empty()) {
-    std::fprintf(stderr, "glzeph: %s\n\n%s", line.error.c_str(), UsageText().c_str());
+    Warn("command line", line.error + "\n\n" + UsageText());
     return 2;
   }
   if (line.help) {
@@ -114,7 +115,7 @@ int main(int argc, char** argv) {
       shell.startTimeSeconds = StrToFloat(line.positional[0]);
       shell.startTimeGiven = true;
     } catch (const ConversionError& error) {
-      std::fprintf(stderr, "glzeph: %s\n", error.what());
+      Warn("command line", error.what());
       return 1;
     }
   }
@@ -146,11 +147,11 @@ int main(int argc, char** argv) {
   const std::string captureFolder =
       line.captureDir.empty() ? std::string() : std::filesystem::absolute(line.captureDir).string();
   if (!line.dataDir.empty() && chdir(line.dataDir.c_str()) != 0) {
-    std::fprintf(stderr, "glzeph: cannot enter %s\n", line.dataDir.c_str());
+    Warn("command line", "cannot enter " + line.dataDir);
     return 1;
   }
   if (!XDisplayAvailable()) {
-    std::fprintf(stderr, "%s", NoDisplayHint().c_str());
+    Warn("display", NoDisplayHint());
     return 1;
   }
 
@@ -177,15 +178,14 @@ int main(int argc, char** argv) {
     return 1;
   ApplyGammaChoice(launcherSettings.gammaChoice);
   shell.letterbox = true;
-  if (line.soundDriver) shell.soundOutput = static_cast<SoundOutput>(*line.soundDriver);
+  if (line.soundOutput) shell.soundOutput = *line.soundOutput;
   if (shell.captureMode) shell.soundOutput = SoundOutput::Virtual;
   StartSound();
   SetGlDefaults();
   SetArrayDefaults();
   // A missing archive is normal (every file may be on disk); one that cannot be opened is named.
   if (!OpenArchive("tessaven.dat", false) && ArchiveError() != ENOENT) {
-    std::fprintf(stderr, "glzeph: cannot open tessaven.dat: %s\n",
-                 ArchiveErrorText(ArchiveError()).c_str());
+    Warn("data", "cannot open tessaven.dat: " + ArchiveErrorText(ArchiveError()));
   }
   glutKeyboardFunc(OnKey);
   glutDisplayFunc(OnDisplay);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/report.h"
 #include "platform/message_box.h"
 #include "platform/spectrum.h"
 #include "shell/shell_state.h"
@@ -14,10 +15,10 @@ namespace {
 constexpr const char* kPlayWithoutSound =
     "To play without sound, start with --sound none or choose \"No Sound\" as the launcher's Sound Driver.";
 
-// The messages keep the wording users know; the real reason goes to stderr beside them.
+// The messages keep the wording users know; the real reason goes to stderr on the next line.
 [[noreturn]] void SoundFailure(const std::string& text, bool closeSound) {
   ShowWarning(text, "FMOD Error");
-  std::fprintf(stderr, "  reason: %s\n", SoundLastError());
+  Warn("sound", std::string("reason: ") + SoundLastError());
   if (closeSound) SoundClose();
   std::exit(1);
 }

@@ -44,9 +44,3 @@ struct ShellState {
 };
 
 extern ShellState shell;
-
-// Projection of every 3D view: a fixed 4:3 frustum whatever the window shape; the far plane is
-// the scenes' kFarPlane.
-constexpr double kFieldOfView = 45.0;
-constexpr double kAspectRatio = 1.3333;
-constexpr double kNearPlane = 1.0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "base/report.h"
 #include "data/convert.h"
 #include "data/resource.h"
 #include "platform/child_process.h"
@@ -61,26 +62,23 @@ std::vector<std::string> QualityArguments(const Codecs& codecs, const ExportRequ
 bool CheckExportRequest(ExportRequest& request) {
   request.encoder = FindProgramOnPath("ffmpeg");
   if (request.encoder.empty()) {
-    std::fprintf(stderr,
-                 "glzeph: --export needs the ffmpeg program, which is not on PATH "
-                 "(Debian package ffmpeg)\n");
+    Warn("export", "--export needs the ffmpeg program, which is not on PATH (Debian package ffmpeg)");
     return false;
   }
   if (CodecsFor(request.file) == nullptr) {
-    std::fprintf(stderr, "glzeph: --export wants a .mp4 or .webm file, not %s\n",
-                 request.file.c_str());
+    Warn("export", "--export wants a .mp4 or .webm file, not " + request.file);
     return false;
   }
   if (request.plan.outputWidth % 2 != 0 || request.plan.outputHeight % 2 != 0) {
-    std::fprintf(stderr, "glzeph: --export wants frames of an even width and height, not %dx%d\n",
-                 request.plan.outputWidth, request.plan.outputHeight);
+    Warn("export", "--export wants frames of an even width and height, not " +
+                       std::to_string(request.plan.outputWidth) + "x" + std::to_string(request.plan.outputHeight));
     return false;
   }
   // The folder must take the temporary file the video is written to; the target is not touched.
   PendingFile probe;
   std::string error;
   if (!BeginReplace(request.file, probe, error)) {
-    std::fprintf(stderr, "glzeph: %s\n", error.c_str());
+    Warn("export", error);
     return false;
   }
   AbandonReplace(probe);
@@ -133,7 +131,7 @@ int EncodeRange(const ExportRequest& request, const FrameRange& range, PendingFi
   if (!StartChildProcess(
           EncoderArguments(request, pending.temporary, kSoundtrack, startSeconds, musicFrames / 60.0), encoder,
           error)) {
-    std::fprintf(stderr, "glzeph: %s\n", error.c_str());
+    Warn("export", error);
     return 1;
   }
   SetReplaceWriterProcess(encoder.pid);
@@ -152,12 +150,12 @@ int EncodeRange(const ExportRequest& request, const FrameRange& range, PendingFi
   const double seconds = ProgressSeconds(progress);
   FinishProgress(progress, "");
   if (!complete || encoderExit != 0 || sent != outputFrames) {
-    std::fprintf(stderr, "glzeph: ffmpeg failed (exit %d) after %lld of %d frames; %s was not written\n",
-                 encoderExit, static_cast<long long>(sent), outputFrames, request.file.c_str());
+    Warn("export", "ffmpeg failed (exit " + std::to_string(encoderExit) + ") after " + std::to_string(sent) + " of " +
+                       std::to_string(outputFrames) + " frames; " + request.file + " was not written");
     return 1;
   }
   if (!CommitReplace(pending, error)) {
-    std::fprintf(stderr, "glzeph: %s\n", error.c_str());
+    Warn("export", error);
     return 1;
   }
   std::printf("exported %d frames (%d to %d) at %d fps, %s, in %.1f s (%.1f music frames a second) into %s\n",
@@ -176,7 +174,7 @@ int RunExport(const ExportRequest& request) {
   PendingFile pending;
   std::string error;
   if (!BeginReplace(request.file, pending, error)) {
-    std::fprintf(stderr, "glzeph: %s\n", error.c_str());
+    Warn("export", error);
     return 1;
   }
   const int exitCode = EncodeRange(request, range, pending);

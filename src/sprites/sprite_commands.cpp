@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/camera_view.h"
 #include "base/constants.h"
 #include "data/convert.h"
 #include "sprites/picture.h"
@@ -50,7 +51,7 @@ void SpriteAnimate(const SpriteAnimateArgs& args) {
   ForEachSprite(args.name, [&](Sprite& sprite) {
     sprite.width = args.dx;
     sprite.height = args.dy;
-    SetFirstKey(sprite.positionTrack, args.x * 1.3333f, args.y, args.rot * 360.0f);
+    SetFirstKey(sprite.positionTrack, args.x * static_cast<float>(kAspectRatio), args.y, args.rot * 360.0f);
   });
 }
 

@@ -1,13 +1,13 @@
 // The SPRITES and MOVELISTS sections: one sprite or one picture per PARAM line.
 #include <algorithm>
-#include <cstdio>
 
+#include "base/report.h"
 #include "data/convert.h"
 #include "data/resource.h"
 #include "sprites/picture.h"
 #include "sprites/sprites.h"
-#include "textures/materials.h"
 #include "textures/image_codec.h"
+#include "textures/materials.h"
 
 namespace {
 
@@ -26,9 +26,10 @@ void AddSpriteEntry(const DefinitionEntry& entry) {
     columns = StrToInt(v[5]);
     rows = StrToInt(v[6]);
     if (columns < kMinGridSize || rows < kMinGridSize || columns > kMaxGridSize || rows > kMaxGridSize) {
-      std::fprintf(stderr, "%s, line %d: sprite \"%s\" has a %d x %d grid; grids are %d to %d vertices a side, "
-                   "drawing it as a plain quad\n", entry.file.c_str(), entry.line, v[0].c_str(), columns, rows,
-                   kMinGridSize, kMaxGridSize);
+      Warn("sprites", entry.file + ", line " + std::to_string(entry.line) + ": sprite \"" + v[0] + "\" has a " +
+                          std::to_string(columns) + " x " + std::to_string(rows) + " grid; grids are " +
+                          std::to_string(kMinGridSize) + " to " + std::to_string(kMaxGridSize) +
+                          " vertices a side, drawing it as a plain quad");
       columns = rows = 0;
     }
   }
@@ -80,9 +81,10 @@ void AddPictureEntry(const DefinitionEntry& entry) {
     blue = ColourByte(v[6]);
   }
   if (width < kMinPictureSize || height < kMinPictureSize || width > kMaxPictureSize || height > kMaxPictureSize) {
-    std::fprintf(stderr, "%s, line %d: picture \"%s\" is %d x %d pixels; pictures are %d to %d pixels a side, "
-                 "so it is left out\n", entry.file.c_str(), entry.line, v[0].c_str(), width, height,
-                 kMinPictureSize, kMaxPictureSize);
+    Warn("sprites", entry.file + ", line " + std::to_string(entry.line) + ": picture \"" + v[0] + "\" is " +
+                        std::to_string(width) + " x " + std::to_string(height) + " pixels; pictures are " +
+                        std::to_string(kMinPictureSize) + " to " + std::to_string(kMaxPictureSize) +
+                        " pixels a side, so it is left out");
     return;
   }
   Picture picture;

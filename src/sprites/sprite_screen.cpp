@@ -2,6 +2,8 @@
 
 #include <GL/glu.h>
 
+#include "base/camera_view.h"
+
 namespace {
 
 void SetEnabled(GLenum capability, GLboolean on) {
@@ -39,7 +41,7 @@ SpriteScreenState BeginSpriteScreen(const Sprite& sprite, int32_t t, bool depth)
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glLoadIdentity();
-  gluOrtho2D(0, 1.3333, 0, 1);
+  gluOrtho2D(0, kAspectRatio, 0, 1);
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();

@@ -1,12 +1,11 @@
-#include <cstdio>
-
+#include "base/report.h"
 #include "data/resource.h"
 #include "textures/image_codec.h"
 
 namespace {
 
 void ReportBadImage(const std::string& name, const std::string& why) {
-  std::fprintf(stderr, "Image \"%s\" not decoded: %s\n", name.c_str(), why.c_str());
+  Warn("textures", "image \"" + name + "\" not decoded: " + why);
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 #include <GL/glu.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "base/display_config.h"
+#include "base/report.h"
 #include "textures/image_codec.h"
 #include "textures/texture_creation.h"
 
@@ -90,8 +90,7 @@ GLuint LoadImageTextureWithAlpha(const std::string& colourName, const std::strin
   if (!DecodeImage(alpha, alphaHeader, alphaName)) return Placeholder(format, minFilter, wrap);
   if (alphaHeader.bitsPerPixel != 8 || alphaHeader.width != colourHeader.width ||
       alphaHeader.height != colourHeader.height) {
-    std::fprintf(stderr, "Alpha image \"%s\" is not a grey picture of the size of \"%s\"\n",
-                 alphaName.c_str(), colourName.c_str());
+    Warn("textures", "alpha image \"" + alphaName + "\" is not a grey picture of the size of \"" + colourName + "\"");
     return Placeholder(format, minFilter, wrap);
   }
   const size_t count = static_cast<size_t>(alphaHeader.width) * alphaHeader.height;

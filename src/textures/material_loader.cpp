@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "base/display_config.h"
+#include "base/report.h"
 #include "data/convert.h"
 #include "data/resource.h"
 #include "textures/materials.h"
@@ -34,8 +35,8 @@ GLenum Keyword(const DefinitionEntry& entry, int index,
                std::initializer_list<std::pair<const char*, GLenum>> words, GLenum fallback) {
   for (const auto& [word, value] : words)
     if (entry.values[index] == word) return value;
-  std::fprintf(stderr, "%s, line %d: unknown word \"%s\" in material \"%s\"\n", entry.file.c_str(),
-               entry.line, entry.values[index].c_str(), entry.values[0].c_str());
+  Warn("materials", entry.file + ", line " + std::to_string(entry.line) + ": unknown word \"" + entry.values[index] +
+                        "\" in material \"" + entry.values[0] + "\"");
   return fallback;
 }
 

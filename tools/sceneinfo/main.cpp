@@ -4,11 +4,11 @@
 #include <GL/freeglut.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <iostream>
 #include <string>
 
+#include "base/text_case.h"
 #include "data/archive.h"
 #include "data/resource.h"
 #include "platform/message_box.h"
@@ -27,8 +27,7 @@ int Usage() {
 }
 
 bool Is3ds(std::string name) {
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  UpperCaseLetters(name);
   return name.size() > 4 && name.compare(name.size() - 4, 4, ".3DS") == 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/constants.h"
 #include "base/sequence_format.h"
+#include "base/text_case.h"
 #include "data/convert.h"
 #include "text_numbers.h"
 #include "timeline_binary.h"
@@ -15,13 +16,6 @@ namespace {
 constexpr char kCr = '\r';
 
 // ---------------------------------------------------------------- texts
-
-char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = UpperChar(c);
-  return text;
-}
 
 // Quoted text. Escapes give a byte as it stands: \" \\ and \xHH. upperCased: the compiler
 // upper-cases the plain letters of this text, so lower-case ones are written as escapes. The byte
@@ -34,8 +28,7 @@ std::string Quote(const std::string& text, bool upperCased) {
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
-    } else if (byte < ' ' || byte >= 0x7F || (upperCased && UpperChar(c) != c) ||
-               previous == kCr) {
+    } else if (byte < ' ' || byte >= 0x7F || (upperCased && UpperCaseLetter(c) != c) || previous == kCr) {
       char escape[8];
       std::snprintf(escape, sizeof escape, "\\x%02X", byte);
       out += escape;
@@ -52,7 +45,7 @@ std::string Name(const std::string& name) {
   bool bare = !name.empty() && name != "=";
   for (const char c : name) {
     const auto byte = static_cast<unsigned char>(c);
-    bare = bare && byte > ' ' && byte < 0x7F && c != '"' && c != '#' && UpperChar(c) == c;
+    bare = bare && byte > ' ' && byte < 0x7F && c != '"' && c != '#' && UpperCaseLetter(c) == c;
   }
   return bare ? name : Quote(name, true);
 }
@@ -88,7 +81,7 @@ void QuotedWord(const std::string& line, size_t& i, Tokens& tokens) {
     char c = line[i];
     if (c != '\\') {
       word += c;
-      upper += UpperChar(c);
+      upper += UpperCaseLetter(c);
       continue;
     }
     const char kind = i + 1 < line.size() ? line[i + 1] : '\0';
@@ -128,7 +121,7 @@ Tokens Tokenize(const std::string& line) {
       size_t end = i;
       while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '#') ++end;
       tokens.words.push_back(line.substr(i, end - i));
-      tokens.upper.push_back(Upper(tokens.words.back()));
+      tokens.upper.push_back(UpperCased(tokens.words.back()));
       tokens.quoted.push_back(false);
       tokens.columns.push_back(Column(i));
       i = end;

@@ -9,13 +9,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <sstream>
 
+#include "base/camera_view.h"
 #include "base/display_config.h"
-#include "platform/message_box.h"
+#include "base/text_case.h"
 #include "data/random.h"
+#include "platform/message_box.h"
 #include "render/draw_object.h"
 #include "render/fur_shells.h"
 #include "render/light_flares.h"
@@ -61,11 +62,7 @@ GLuint PlainTexture() {
   return name;
 }
 
-bool NameHas(const std::string& name, const char* part) {
-  std::string upper = name;
-  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-  return upper.find(part) != std::string::npos;
-}
+bool NameHas(const std::string& name, const char* part) { return UpperCased(name).find(part) != std::string::npos; }
 
 // The SHADOW lines of the production's definition file: scene shadows and the casters.
 void ProductionShadows(Scene& scene) {
@@ -364,7 +361,7 @@ int main(int argc, char** argv) {
   glViewport(0, 0, 800, 600);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  gluPerspective(45, 1.3333, 1, 50);
+  gluPerspective(kFieldOfView, kAspectRatio, kNearPlane, kFarPlane);
   glMatrixMode(GL_MODELVIEW);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/display_config.h"
+#include "base/report.h"
 #include "data/png_io.h"
 #include "platform/message_box.h"
 #include "render/statistics.h"
@@ -29,6 +30,7 @@ class RenderFixture : public testing::Test {
     SetGlDefaults();
     SetArrayDefaults();
     sceneTables = {};
+    reportState = {};
     glViewport(0, 0, kGlTestWidth, kGlTestHeight);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/report.h"
 #include "render/render_scene.h"
 #include "render/shadow_volumes.h"
 #include "render/transforms.h"
@@ -41,7 +42,7 @@ class Shadows : public RenderFixture {
     RenderFixture::SetUp();
     glClearStencil(0);
     glClear(GL_STENCIL_BUFFER_BIT);
-    stencilMissingReported = false;
+    reportState = {};
   }
 
   Scene& WhiteShadowScene(const std::string& description) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/report.h"
 #include "definition_folder.h"
 #include "procedural_meshes.h"
 #include "scene/budgets.h"
@@ -86,6 +87,7 @@ TEST_F(BudgetDefinitions, SoftBodyMeshesAndFurHistoryShareTheVertexBudget) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     sceneTables = {};
+    reportState = {};
     const std::string err = LoadCapturing("[3DS]\nSCENENAME=OBJ\\F.3DS\n[OBJS]\n" + c.objs);
     const SceneObject& jelly = sceneTables.sceneTable.at(0).objects.at(0);
     const SceneObject& fuzz = sceneTables.sceneTable.at(0).objects.at(1);

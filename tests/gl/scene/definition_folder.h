@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "base/report.h"
 #include "data/resource.h"
 #include "platform/message_box.h"
 #include "scene/scene_definitions.h"
@@ -29,6 +30,7 @@ class DefinitionFolder : public testing::Test {
     AllocateLoadBuffer();
     ClearMaterials();
     sceneTables = {};
+    reportState = {};
     AddMaterial("STONE", false, 11);
     AddMaterial("GLASS", true, 12);
     AddMaterial("SPARK", false, 13);

@@ -57,8 +57,6 @@ TEST_F(SceneCommands, SceneAndLightSelection) {
     EXPECT_EQ(scene->lights[2].size, 1.0f);
   }
   EXPECT_EQ(town.lights[0].size, 1.0f);
-  // Only a to z are upper-cased: the byte 0xE4 stays as it is.
-  EXPECT_EQ(UpperAscii("Spot\xe4-a"), "SPOT\xe4-A");
   // An empty scene name selects nothing.
   SceneLightChange({"", "OMNI", 0, 0, 0, 9});
   EXPECT_EQ(town.lights[0].size, 1.0f);

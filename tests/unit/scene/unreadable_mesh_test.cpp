@@ -74,9 +74,7 @@ TEST_F(UnreadableMesh, IsNamedAndParticleColourFallsBackToWhite) {
       "PARSYS=GLOW,SPARK,?,0.5,?,1,2,3,0,0,0,0,0,0,5,20,0,1,0,0,0,0\n"
       "PARSYS=DUST,SPARK,0.25,0.5,0.75,1,2,3,0,0,0,0,0,0,5,20,0,1,0,0,0,0\n");
   const std::string errors = testing::internal::GetCapturedStderr();
-  EXPECT_NE(errors.find("Mesh file \"PLANET.3DS\" cannot be read: not a 3DS file"),
-            std::string::npos)
-      << errors;
+  EXPECT_NE(errors.find("mesh file \"PLANET.3DS\" cannot be read: not a 3DS file"), std::string::npos) << errors;
   EXPECT_NE(errors.find("DEFS.INI, line 3: scene \"PLANET.3DS\", particle system \"GLOW\""),
             std::string::npos)
       << errors;
@@ -92,8 +90,7 @@ TEST_F(UnreadableMesh, MissingFileIsNamed) {
   testing::internal::CaptureStderr();
   Load("[3DS]\nSCENENAME=NOWHERE.3DS\n");
   const std::string errors = testing::internal::GetCapturedStderr();
-  EXPECT_NE(errors.find("Mesh file \"NOWHERE.3DS\" cannot be read: the file is missing or empty"),
-            std::string::npos)
+  EXPECT_NE(errors.find("mesh file \"NOWHERE.3DS\" cannot be read: the file is missing or empty"), std::string::npos)
       << errors;
   ASSERT_EQ(sceneTables.sceneTable.size(), 1u);
   EXPECT_TRUE(sceneTables.sceneTable[0].objects.empty());

@@ -11,6 +11,23 @@ CommandLine Parse(std::vector<const char*> args) {
 }
 }  // namespace
 
+// Each name of --sound chooses its own output; without the option the launcher's choice stands.
+TEST(CommandLine, SoundOutputNames) {
+  const struct {
+    const char* name;
+    SoundOutput output;
+  } cases[] = {{"default", SoundOutput::Default},
+               {"none", SoundOutput::None},
+               {"pulse", SoundOutput::PulseAudio},
+               {"alsa", SoundOutput::Alsa}};
+  for (const auto& c : cases) {
+    const CommandLine line = Parse({"--sound", c.name});
+    EXPECT_TRUE(line.error.empty()) << c.name << ": " << line.error;
+    EXPECT_EQ(line.soundOutput, c.output) << c.name;
+  }
+  EXPECT_FALSE(Parse({}).soundOutput.has_value());
+}
+
 TEST(CommandLine, DisplayAndCaptureOptions) {
   CommandLine mode = Parse({"--mode", "1024x768:16", "12.5"});
   EXPECT_TRUE(mode.error.empty());
@@ -26,7 +43,7 @@ TEST(CommandLine, DisplayAndCaptureOptions) {
   EXPECT_TRUE(windowed.displayChosen);
   EXPECT_FALSE(windowed.fullScreen);
   EXPECT_EQ(windowed.width, 640);
-  EXPECT_EQ(windowed.soundDriver.value(), 1);
+  EXPECT_EQ(windowed.soundOutput.value(), SoundOutput::None);
 
   CommandLine capture = Parse({"--size", "320x240", "--capture", "out", "--from", "2", "--to", "3.5", "--step", "6"});
   EXPECT_TRUE(capture.error.empty()) << capture.error;
