@@ -1,3 +1,3 @@
-#include "render/statistics.h"
+#include "render/render_state.h"
 
-RenderStatistics renderStatistics;
+RenderState renderState;
