@@ -106,26 +106,17 @@ struct Mode {
 class MaterialState : public RenderFixture {
  protected:
   void DrawEveryMode();
+  // The contract, and what the fixture set before the scene outside it.
   void ExpectStateRestored(const char* mode) {
     SCOPED_TRACE(mode);
-    auto enabled = [](GLenum cap) { return glIsEnabled(cap) == GL_TRUE; };
-    EXPECT_FALSE(enabled(GL_BLEND));
-    EXPECT_FALSE(enabled(GL_FOG));
-    EXPECT_FALSE(enabled(GL_LINE_SMOOTH));
-    EXPECT_FALSE(enabled(GL_TEXTURE_1D));
-    EXPECT_FALSE(enabled(GL_TEXTURE_GEN_S));
-    EXPECT_FALSE(enabled(GL_TEXTURE_GEN_T));
-    EXPECT_FALSE(enabled(GL_COLOR_ARRAY));
-    EXPECT_TRUE(enabled(GL_TEXTURE_2D));
-    EXPECT_TRUE(enabled(GL_CULL_FACE));
+    ExpectGlContract();
+    EXPECT_FALSE(glIsEnabled(GL_FOG));
+    EXPECT_FALSE(glIsEnabled(GL_LINE_SMOOTH));
     GLint value[4] = {};
     glGetIntegerv(GL_BLEND_SRC, value);
     EXPECT_EQ(value[0], GL_ONE);
     glGetIntegerv(GL_BLEND_DST, value);
     EXPECT_EQ(value[0], GL_ZERO);
-    GLboolean depthMask = GL_FALSE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
-    EXPECT_TRUE(depthMask);
     GLfloat color[4];
     glGetFloatv(GL_CURRENT_COLOR, color);
     EXPECT_FLOAT_EQ(color[0], 0.5f);
@@ -133,30 +124,6 @@ class MaterialState : public RenderFixture {
     GLfloat fog[4];
     glGetFloatv(GL_FOG_COLOR, fog);
     EXPECT_FLOAT_EQ(fog[0], 0.4f);
-    glGetIntegerv(GL_POLYGON_MODE, value);
-    EXPECT_EQ(value[0], GL_FILL);
-    EXPECT_EQ(value[1], GL_FILL);
-    GLfloat width = 0;
-    glGetFloatv(GL_LINE_WIDTH, &width);
-    EXPECT_EQ(width, 1.0f);
-    glGetIntegerv(GL_CULL_FACE_MODE, value);
-    EXPECT_EQ(value[0], GL_BACK);
-    if (displayConfig.glCapabilities.hasMultitexture) {
-      glGetIntegerv(GL_ACTIVE_TEXTURE, value);
-      EXPECT_EQ(value[0], GL_TEXTURE0);
-      glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE, value);
-      EXPECT_EQ(value[0], GL_TEXTURE0);
-      displayConfig.glEntryPoints.activeTexture(GL_TEXTURE1);
-      displayConfig.glEntryPoints.clientActiveTexture(GL_TEXTURE1);
-      EXPECT_FALSE(enabled(GL_TEXTURE_2D));
-      EXPECT_FALSE(enabled(GL_TEXTURE_GEN_S));
-      EXPECT_FALSE(enabled(GL_TEXTURE_COORD_ARRAY));
-      displayConfig.glEntryPoints.clientActiveTexture(GL_TEXTURE0);
-      displayConfig.glEntryPoints.activeTexture(GL_TEXTURE0);
-    }
-    EXPECT_TRUE(enabled(GL_TEXTURE_COORD_ARRAY));
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    ExpectGlContract();
   }
 };
 
