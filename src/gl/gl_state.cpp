@@ -52,3 +52,13 @@ void SetDefaultGlState() {
   glDisableClientState(GL_COLOR_ARRAY);
   glMatrixMode(GL_MODELVIEW);
 }
+
+void RestoreTimelineGlState() {
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_BLEND);
+  glColor4f(1, 1, 1, 1);
+  glEnable(GL_TEXTURE_2D);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}

@@ -24,9 +24,12 @@
 // the depth function, depth test and writes, the stencil mask, the colour and the stipple on
 // purpose, for the depths drawn after them. After each top-level frame the player puts back
 // blending off, stencil off, white colour, texturing, depth writes and test and every colour
-// channel (and the viewport); the depth function and the stipple stay until a command changes them.
+// channel (RestoreTimelineGlState, and the viewport); the depth function and the stipple stay until
+// a command changes them.
 #pragma once
 
 // Sets the whole contract state (and the start-up settings around it: clear values, hints, shading,
 // separate specular colour where the display record has it). Clears nothing.
 void SetDefaultGlState();
+// The part of the contract the timeline's GL-state commands change, put back after a top-level frame.
+void RestoreTimelineGlState();

@@ -339,6 +339,26 @@ TEST_F(MaterialState, DefaultStateGivesTheContractFromAnyState) {
   ExpectGlContract();
 }
 
+// What the timeline's GL-state commands change stays until the frame ends; the player's reset then
+// gives the contract back.
+TEST_F(MaterialState, TimelineResetGivesTheContractBack) {
+  const std::function<void()> changes[] = {
+      [] { glEnable(GL_BLEND); },
+      [] { glEnable(GL_STENCIL_TEST); },
+      [] { glDisable(GL_TEXTURE_2D); },
+      [] { glDepthMask(GL_FALSE); },
+      [] { glDisable(GL_DEPTH_TEST); },
+      [] { glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE); },
+      [] { glColor4f(0.5f, 0.5f, 0.5f, 0.25f); },
+  };
+  for (const auto& change : changes) change();
+  RestoreTimelineGlState();
+  ExpectGlContract();
+  GLfloat color[4];
+  glGetFloatv(GL_CURRENT_COLOR, color);
+  EXPECT_EQ(color[3], 1.0f);
+}
+
 // Every kind of pass, started from the contract, leaves it.
 TEST_F(MaterialState, EveryPassLeavesTheContract) {
   const char* const lit = "scene OBJ/A.3DS\nbox Cube 2 2 2\nlight Lamp 0 -10 2 1 1 1\ncamera Cam 0 -14 0 0 0 0\n";
