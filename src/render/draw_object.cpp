@@ -6,10 +6,12 @@
 #include <algorithm>
 
 #include "base/display_config.h"
-#include "render/object_geometry.h"
-#include "render/statistics.h"
+#include "gl/gl_save.h"
+#include "gl/texture_bind.h"
+#include "render/render_state.h"
 #include "scene/flex_object.h"
 #include "scene/mesh_view.h"
+#include "scene/object_geometry.h"
 
 namespace {
 
@@ -38,19 +40,10 @@ void ClientUnit(int unit) { displayConfig.glEntryPoints.clientActiveTexture(GL_T
 
 void TextureEnv(GLenum name, GLint value) { glTexEnvi(GL_TEXTURE_ENV, name, value); }
 
-// Env modes of 0 (never set by a definition) fall back to modulation instead of a GL error.
-void BindTexture(uint32_t texture, int32_t env) {
-  glBindTexture(GL_TEXTURE_2D, texture);
-  TextureEnv(GL_TEXTURE_ENV_MODE, env != 0 ? env : GL_MODULATE);
-}
-
-// GL refuses to unlock arrays that are not locked, so the lock is tracked.
-bool arraysLocked = false;
-
 void UnlockArrays() {
-  if (!arraysLocked) return;
+  if (!renderState.arraysLocked) return;
   displayConfig.glEntryPoints.unlockArrays();
-  arraysLocked = false;
+  renderState.arraysLocked = false;
 }
 
 void SetArrays(const SceneObject& object, const TexCoord* coords) {
@@ -59,7 +52,7 @@ void SetArrays(const SceneObject& object, const TexCoord* coords) {
   glNormalPointer(GL_FLOAT, 0, object.normals.data());
   if (Caps().hasLockArrays && object.vertexCount > 0) {
     displayConfig.glEntryPoints.lockArrays(0, object.vertexCount);
-    arraysLocked = true;
+    renderState.arraysLocked = true;
   }
   glTexCoordPointer(2, GL_FLOAT, 0, coords);
 }
@@ -104,31 +97,22 @@ void DisableTexGen() {
 }
 
 // The state every draw of an object restores at its end.
-struct SavedState {
-  GLfloat color[4];
-  GLboolean lighting;
-  GLboolean texture2d;
-  GLboolean blend;
-  GLboolean fog;
-  GLfloat fogColor[4];
-  GLint blendSrc;
-  GLint blendDst;
-  GLboolean depthMask;
-};
+constexpr uint32_t kObjectDrawSave =
+    kSaveColor | kSaveLighting | kSaveTexture2d | kSaveBlend | kSaveFog | kSaveFogColor | kSaveDepthMask;
 
 void Blend(GLenum src, GLenum dst) {
   glEnable(GL_BLEND);
   glBlendFunc(src, dst);
 }
 
-void ScaledFogColor(const SavedState& saved, float scale) {
+void ScaledFogColor(const GlSave& saved, float scale) {
   if (!saved.fog) return;
   const GLfloat color[4] = {saved.fogColor[0] * scale, saved.fogColor[1] * scale, saved.fogColor[2] * scale,
                             saved.fogColor[3]};
   glFogfv(GL_FOG_COLOR, color);
 }
 
-void RestoreFogColor(const SavedState& saved) { glFogfv(GL_FOG_COLOR, saved.fogColor); }
+void RestoreFogColor(const GlSave& saved) { glFogfv(GL_FOG_COLOR, saved.fogColor); }
 
 // Both forms start alike: the first height map unlit, over the refraction when there is one.
 void BeginEmboss(const SceneObject& object) {
@@ -140,7 +124,7 @@ void BeginEmboss(const SceneObject& object) {
   BindTexture(object.bumpTexture, GL_REPLACE);
 }
 
-void EmbossTwoPass(const SceneObject& object, const SavedState& saved) {
+void EmbossTwoPass(const SceneObject& object, const GlSave& saved) {
   BeginEmboss(object);
   ArrayDraw(object, FirstSet(object));
   Blend(GL_ONE, GL_ONE);
@@ -159,7 +143,7 @@ void EmbossTwoPass(const SceneObject& object, const SavedState& saved) {
   glDepthMask(GL_TRUE);
 }
 
-void EmbossSinglePass(const SceneObject& object, const SavedState& saved) {
+void EmbossSinglePass(const SceneObject& object, const GlSave& saved) {
   BeginEmboss(object);
   SetArrays(object, FirstSet(object));
   PrepareUnit1(SecondSet(object));
@@ -219,7 +203,7 @@ void ChromaticPasses(SceneObject& object) {
   glDepthMask(GL_TRUE);
 }
 
-void Dot3Bump(SceneObject& object, const SavedState& saved) {
+void Dot3Bump(SceneObject& object, const GlSave& saved) {
   glDisable(GL_LIGHTING);
   ScaledFogColor(saved, 0.5f);
   if (!object.refractMapOn) {
@@ -276,7 +260,7 @@ void Dot3Bump(SceneObject& object, const SavedState& saved) {
   }
 }
 
-void BaseLayer(SceneObject& object, const SavedState& saved) {
+void BaseLayer(SceneObject& object, const GlSave& saved) {
   if (object.bumpMapOn) {
     if (object.dot3On)
       Dot3Bump(object, saved);
@@ -298,7 +282,7 @@ void BaseLayer(SceneObject& object, const SavedState& saved) {
   }
 }
 
-void RestoreBlend(const SavedState& saved) {
+void RestoreBlend(const GlSave& saved) {
   if (saved.blend) {
     glEnable(GL_BLEND);
     glBlendFunc(saved.blendSrc, saved.blendDst);
@@ -308,7 +292,7 @@ void RestoreBlend(const SavedState& saved) {
   glDepthMask(saved.depthMask);
 }
 
-void EnvironmentLayer(SceneObject& object, const SavedState& saved) {
+void EnvironmentLayer(SceneObject& object, const GlSave& saved) {
   SetTexGen(object);
   const bool overBase = object.textureMapOn || object.bumpMapOn;
   if (overBase) {
@@ -356,7 +340,7 @@ void EnvironmentLayer(SceneObject& object, const SavedState& saved) {
   }
 }
 
-void GlossLayer(SceneObject& object, const SavedState& saved) {
+void GlossLayer(SceneObject& object, const GlSave& saved) {
   if (SinglePassCombine()) {
     SetTexGen(object);
     glBindTexture(GL_TEXTURE_2D, object.envTexture);
@@ -388,7 +372,7 @@ void ToonLayer(const SceneObject& object) {
   glDisable(GL_TEXTURE_2D);
   glEnable(GL_TEXTURE_1D);
   glBindTexture(GL_TEXTURE_1D, object.toonTexture);
-  TextureEnv(GL_TEXTURE_ENV_MODE, object.toonEnv != 0 ? object.toonEnv : GL_MODULATE);
+  TextureEnv(GL_TEXTURE_ENV_MODE, EnvModeOrModulate(object.toonEnv));
   if (object.envMapOn) {
     Blend(object.toonBlendSrc, object.toonBlendDst);
     glColor4f(1, 1, 1, 1);
@@ -398,7 +382,7 @@ void ToonLayer(const SceneObject& object) {
   glDisable(GL_TEXTURE_1D);
 }
 
-void SilhouetteLayer(const SceneObject& object, const SavedState& saved) {
+void SilhouetteLayer(const SceneObject& object, const GlSave& saved) {
   if (saved.fog) glEnable(GL_FOG);
   glColor4f(0, 0, 0, 1);
   glDisable(GL_LIGHTING);
@@ -463,8 +447,7 @@ void DrawObject(SceneObject& object, const Scene& scene, int32_t time, const Obj
   }
   // The scene's finish sized these, or the bump vertex work above did for an object flagged later.
   if (!mesh.BumpArraysHold()) return;
-  SavedState saved{};
-  glGetFloatv(GL_CURRENT_COLOR, saved.color);
+  const GlSave saved(kObjectDrawSave);
   if (!furShell) glColor4f(1, 1, 1, saved.color[3]);
   const std::array<float, 10>& s = object.surface;
   const GLfloat ambient[4] = {s[0], s[1], s[2], 1};
@@ -474,15 +457,7 @@ void DrawObject(SceneObject& object, const Scene& scene, int32_t time, const Obj
   glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
   glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
   glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(128 * s[9], 0.0f, 128.0f));
-  saved.lighting = glIsEnabled(GL_LIGHTING);
   if ((!object.textureMapOn && !Glossed(object)) || object.textureEnv == GL_REPLACE) glDisable(GL_LIGHTING);
-  saved.texture2d = glIsEnabled(GL_TEXTURE_2D);
-  saved.blend = glIsEnabled(GL_BLEND);
-  saved.fog = glIsEnabled(GL_FOG);
-  glGetFloatv(GL_FOG_COLOR, saved.fogColor);
-  glGetIntegerv(GL_BLEND_SRC, &saved.blendSrc);
-  glGetIntegerv(GL_BLEND_DST, &saved.blendDst);
-  glGetBooleanv(GL_DEPTH_WRITEMASK, &saved.depthMask);
 
   BaseLayer(object, saved);
   if (object.envMapOn) EnvironmentLayer(object, saved);
@@ -490,16 +465,9 @@ void DrawObject(SceneObject& object, const Scene& scene, int32_t time, const Obj
   if (object.toonOn && !object.bumpMapOn && !object.textureMapOn && !Glossed(object)) ToonLayer(object);
   if (object.silhouetteWidth != 0) SilhouetteLayer(object, saved);
 
-  auto restore = [](GLenum cap, GLboolean on) { on ? glEnable(cap) : glDisable(cap); };
-  restore(GL_LIGHTING, saved.lighting);
-  restore(GL_TEXTURE_2D, saved.texture2d);
-  restore(GL_BLEND, saved.blend);
-  restore(GL_FOG, saved.fog);
-  glDepthMask(saved.depthMask);
-  glColor4fv(saved.color);
-  glBlendFunc(saved.blendSrc, saved.blendDst);
+  saved.Restore();
   // The arrays point into this object's vectors, which may move before the next draw.
   UnlockArrays();
-  ++renderStatistics.objectsDrawn;
-  renderStatistics.polygonsDrawn += object.faceCount;
+  ++renderState.statistics.objectsDrawn;
+  renderState.statistics.polygonsDrawn += object.faceCount;
 }

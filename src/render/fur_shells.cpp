@@ -109,18 +109,9 @@ int32_t FurLayerTime(const SceneObject& object, int32_t k, int32_t n, int32_t ti
   return RoundHalfEven(time - t * laxity * sway);
 }
 
-void BendFurShell(Vec3 centre, Vec3 offset) {
-  Vec3 axis = offset;
-  Normalize(axis);
-  glTranslatef(centre.x, centre.y, centre.z);
-  glScalef(1 + offset.x, 1 + offset.y, 1 + offset.z);
-  glRotatef(60 * Length(offset), axis.x, axis.y, axis.z);
-  glTranslatef(-centre.x, -centre.y, -centre.z);
-}
-
 void DrawFurShells(Scene& scene, int32_t objectIndex, int32_t time, const ObjectLights& lights) {
   SceneObject& object = scene.objects[objectIndex];
-  const SavedPassState saved = SavePassState();
+  const GlSave saved(kEffectPassSave);
   SwapFurTexture(object);
   const Vec3 offset = object.furOffset;
   const int32_t layers = object.furLayers;
@@ -148,5 +139,5 @@ void DrawFurShells(Scene& scene, int32_t objectIndex, int32_t time, const Object
   object.furOffset = offset;
   object.furShellScale = {};
   SwapFurTexture(object);
-  RestorePassState(saved);
+  saved.Restore();
 }

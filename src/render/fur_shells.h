@@ -32,5 +32,3 @@ int32_t FurHistorySlot(const SceneObject& object, const FurHistory& history, int
 int32_t FurShellCount(const SceneObject& object);
 // The frame shell k of n shows for an object on tracks; below 0 when it would be before the start.
 int32_t FurLayerTime(const SceneObject& object, int32_t k, int32_t n, int32_t time);
-// The bend of a shell about centre: scale by 1 + offset, turn by 60 |offset| degrees about offset.
-void BendFurShell(Vec3 centre, Vec3 offset);

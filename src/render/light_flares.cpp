@@ -9,7 +9,8 @@
 #include "base/constants.h"
 #include "base/display_config.h"
 #include "data/convert.h"
-#include "render/statistics.h"
+#include "gl/texture_bind.h"
+#include "render/render_state.h"
 
 namespace {
 
@@ -27,12 +28,6 @@ constexpr Streak kStreaks[6] = {
     {-0.3f, 2.5f, 225, 0}, {0.1f, 2.5f, 175, 2}, {0.25f, 2.1f, 275, 1},
 };
 
-// Env modes of 0 (never set by a definition) fall back to modulation instead of a GL error.
-void BindFlareTexture(uint32_t texture, int32_t env) {
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, env != 0 ? env : GL_MODULATE);
-}
-
 // A quad spanned by a and b, centred on the current origin.
 void FlareQuad(Vec3 a, Vec3 b) {
   const Vec3 ab = a + b;
@@ -47,7 +42,7 @@ void FlareQuad(Vec3 a, Vec3 b) {
   glTexCoord2f(1, 0);
   glVertex3f(b.x, b.y, b.z);
   glEnd();
-  renderStatistics.polygonsDrawn += 2;
+  renderState.statistics.polygonsDrawn += 2;
 }
 
 float FlareSize(const SceneLight& light, int32_t time) {
@@ -58,7 +53,7 @@ float FlareSize(const SceneLight& light, int32_t time) {
 // Drawn before the visibility test and never faded; scaled with the distance so that its size on
 // screen stays the same.
 void DrawGlow(const SceneLight& light, const SceneCamera& camera, const CameraAxes& axes, float size) {
-  BindFlareTexture(light.flareTexture2, light.flareEnv2);
+  BindTexture(light.flareTexture2, light.flareEnv2);
   glPushMatrix();
   const float k = 0.3f * Length(camera.eye - light.position);
   glScalef(k, k, k);
@@ -71,7 +66,7 @@ void DrawStreaks(const SceneLight& light, const CameraAxes& axes, float size, in
   const float s = light.flareFade * size;
   const Vec3 a = axes.up * s;
   const Vec3 b = axes.side * s;
-  BindFlareTexture(light.flareTexture, light.flareEnv);
+  BindTexture(light.flareTexture, light.flareEnv);
   const float t = static_cast<float>(time);
   for (const Streak& streak : kStreaks) {
     glPushMatrix();

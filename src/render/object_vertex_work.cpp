@@ -6,7 +6,9 @@
 
 #include "base/display_config.h"
 #include "data/convert.h"
+#include "gl/gl_save.h"
 #include "render/draw_object.h"
+#include "render/render_state.h"
 #include "render/transforms.h"
 #include "scene/mesh_view.h"
 #include "textures/materials.h"
@@ -41,8 +43,7 @@ void ShiftedAverage(const std::vector<uint32_t>& a, int32_t ax, int32_t ay, cons
 }
 
 void UploadImage(uint32_t texture, const std::vector<uint32_t>& image, int32_t w, int32_t h) {
-  GLint alignment = 4;
-  glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+  const GlSave saved(kSaveUnpackAlignment);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glBindTexture(GL_TEXTURE_2D, texture);
   GLint tw = 0, th = 0;
@@ -54,7 +55,7 @@ void UploadImage(uint32_t texture, const std::vector<uint32_t>& image, int32_t w
   const GLsizei uh = std::min({h, displayConfig.textureSettings.maxTextureSize, static_cast<int32_t>(th)});
   if (uw > 0 && uh > 0) glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, uw, uh, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+  saved.Restore();
 }
 
 size_t VertexSpan(const SceneObject& object) { return MeshView(object).normals; }
@@ -68,10 +69,10 @@ void AnimateBumpImage(const SceneObject& object, int32_t time) {
   const double t = time;
   const std::vector<uint32_t>& hm = object.bumpImage;
   // The uploads bind the bump textures; the caller's binding is given back.
-  GLint bound = 0;
-  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-  // Kept from frame to frame: the pictures are remade every frame at the same size.
-  static std::vector<uint32_t> t1, t2, t3;
+  const GlSave saved(kSaveTextureBinding);
+  std::vector<uint32_t>& t1 = renderState.bumpWork[0];
+  std::vector<uint32_t>& t2 = renderState.bumpWork[1];
+  std::vector<uint32_t>& t3 = renderState.bumpWork[2];
   ShiftedAverage(hm, Round(t / 6), -Round(t / 5), hm, Round(t / 13.5), Round(t / 4), w, h, t1);
   ShiftedAverage(hm, Round(t / 5), Round(t / 16.5), hm, -Round(t / 4.5), Round(t / 7.5), w, h, t2);
   ShiftedAverage(t1, -Round(t / 7), Round(t / 8.5), t2, Round(t / 9.5), -Round(t / 5.5), w, h, t3);
@@ -80,7 +81,7 @@ void AnimateBumpImage(const SceneObject& object, int32_t time) {
     for (uint32_t& pixel : t3) pixel ^= 0x00FFFFFFu;  // byte order R, G, B, A in memory: alpha is the top byte
     UploadImage(object.bumpTexture2, t3, w, h);
   }
-  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+  saved.Restore();
 }
 
 void UpdateBumpLighting(SceneObject& object, const Scene& scene, const ObjectLights& lights) {

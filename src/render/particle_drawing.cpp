@@ -7,7 +7,7 @@
 #include "base/camera_view.h"
 #include "render/draw_object.h"
 #include "render/pass_state.h"
-#include "render/statistics.h"
+#include "render/render_state.h"
 #include "render/transforms.h"
 #include "scene/particle_system.h"
 
@@ -40,8 +40,8 @@ void DrawQuads(const ParticleSystem& system, const CameraAxes& axes) {
 void DrawSystem(const Scene& scene, const ParticleSystem& system, const CameraAxes& axes,
                 const WindowProjection& view) {
   if (system.hasBox && BoxOutsideView(view, system.boxCorners)) return;
-  ++renderStatistics.particleSystemsDrawn;
-  renderStatistics.polygonsDrawn += 2 * static_cast<int32_t>(system.particles.size());
+  ++renderState.statistics.particleSystemsDrawn;
+  renderState.statistics.polygonsDrawn += 2 * static_cast<int32_t>(system.particles.size());
   const bool fog = scene.fogEnabled && system.blendSrc == GL_SRC_ALPHA && system.blendDst == GL_ONE_MINUS_SRC_ALPHA;
   fog ? glEnable(GL_FOG) : glDisable(GL_FOG);
   glBindTexture(GL_TEXTURE_2D, system.texture);
@@ -72,12 +72,12 @@ void DrawParticleSystems(const Scene& scene) {
   const SceneCamera& camera = scene.cameras[scene.cameraIndex];
   const CameraAxes axes = CameraAxesOf(camera.eye, camera.target);
   const WindowProjection view = ReadWindowProjection();
-  const SavedPassState saved = SavePassState();
+  const GlSave saved(kEffectPassSave);
   glDisable(GL_LIGHTING);
   glEnable(GL_BLEND);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   for (const ParticleSystem& system : scene.particleSystems)
     if (system.enabled) DrawSystem(scene, system, axes, view);
-  RestorePassState(saved);
+  saved.Restore();
 }

@@ -2,13 +2,6 @@
 // each pass leaves the renderer's state as it found it.
 #pragma once
 
-#include <GL/gl.h>
+#include "gl/gl_save.h"
 
-struct SavedPassState {
-  GLfloat color[4];
-  GLboolean fog, lighting, blend, cullFace, depthMask;
-  GLint blendSrc, blendDst;
-};
-
-SavedPassState SavePassState();
-void RestorePassState(const SavedPassState& saved);
+constexpr uint32_t kEffectPassSave = kSaveColor | kSaveFog | kSaveLighting | kSaveBlend | kSaveCullFace | kSaveDepthMask;

@@ -7,41 +7,21 @@
 
 #include "base/constants.h"
 #include "data/convert.h"
+#include "gl/gl_save.h"
 #include "render/draw_object.h"
 #include "render/fur_shells.h"
 #include "render/light_flares.h"
 #include "render/particle_drawing.h"
 #include "render/shadow_volumes.h"
-#include "render/soft_body.h"
 #include "render/terrain_mesh.h"
 #include "render/transforms.h"
-#include "scene/particle_system.h"
 #include "scene/budgets.h"
+#include "scene/particle_system.h"
 #include "scene/scene_tables.h"
+#include "scene/soft_body.h"
 
 namespace {
 
-struct SavedColorBlend {
-  GLfloat color[4];
-  GLboolean blend;
-  GLint blendSrc;
-  GLint blendDst;
-};
-
-SavedColorBlend SaveColorBlend() {
-  SavedColorBlend saved{};
-  glGetFloatv(GL_CURRENT_COLOR, saved.color);
-  saved.blend = glIsEnabled(GL_BLEND);
-  glGetIntegerv(GL_BLEND_SRC, &saved.blendSrc);
-  glGetIntegerv(GL_BLEND_DST, &saved.blendDst);
-  return saved;
-}
-
-void RestoreColorBlend(const SavedColorBlend& saved) {
-  glColor4fv(saved.color);
-  saved.blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
-  glBlendFunc(saved.blendSrc, saved.blendDst);
-}
 
 bool SceneLit(const Scene& scene) { return scene.lightingEnabled && LightCount(scene) > 0; }
 
@@ -114,7 +94,7 @@ void FitCloneBudget(const Scene& scene, const SceneObject& object, int32_t& nx, 
 
 // The object and its COPY clones, x outermost and z innermost; with copyFit each clone shows its
 // own part of the texture.
-void DrawClones(Scene& scene, int32_t i, int32_t time, const SavedColorBlend& saved) {
+void DrawClones(Scene& scene, int32_t i, int32_t time, const GlSave& saved) {
   const SceneObject& object = scene.objects[i];
   const Vec3 count = object.copyCount;
   int32_t nx = CloneCount(count.x), ny = CloneCount(count.y), nz = CloneCount(count.z);
@@ -140,7 +120,7 @@ void DrawClones(Scene& scene, int32_t i, int32_t time, const SavedColorBlend& sa
                           object.copySpacing.y * static_cast<float>(cy) * extent.y,
                           object.copySpacing.z * static_cast<float>(cz) * extent.z};
         if (NeedsObjectSpaceLights(object)) ComputeObjectSpaceLights(scene, i, time, offset, lights);
-        RestoreColorBlend(saved);
+        saved.Restore();
         DrawTransformed(scene, i, time, offset, lights);
         if (fit != 0) {
           glMatrixMode(GL_TEXTURE);
@@ -158,7 +138,7 @@ struct PassNeeds {
   bool refraction = false;
 };
 
-PassNeeds OpaquePass(Scene& scene, int32_t time, const SavedColorBlend& saved) {
+PassNeeds OpaquePass(Scene& scene, int32_t time, const GlSave& saved) {
   PassNeeds needs;
   for (size_t i = 0; i < scene.objects.size(); ++i) {
     const SceneObject& object = scene.objects[i];
@@ -171,7 +151,7 @@ PassNeeds OpaquePass(Scene& scene, int32_t time, const SavedColorBlend& saved) {
   return needs;
 }
 
-void BlendedPass(Scene& scene, int32_t time, const SavedColorBlend& saved) {
+void BlendedPass(Scene& scene, int32_t time, const GlSave& saved) {
   if (SceneLit(scene)) glEnable(GL_LIGHTING);
   ObjectLights lights{};
   for (size_t i = 0; i < scene.objects.size(); ++i) {
@@ -203,7 +183,7 @@ void BlendedPass(Scene& scene, int32_t time, const SavedColorBlend& saved) {
   glDisable(GL_LIGHTING);
 }
 
-void RefractionPass(Scene& scene, int32_t time, const SavedColorBlend& saved) {
+void RefractionPass(Scene& scene, int32_t time, const GlSave& saved) {
   if (SceneLit(scene)) glEnable(GL_LIGHTING);
   ObjectLights lights{};
   for (size_t i = 0; i < scene.objects.size(); ++i) {
@@ -211,7 +191,7 @@ void RefractionPass(Scene& scene, int32_t time, const SavedColorBlend& saved) {
     if (!object.refractMapOn || object.dummy) continue;
     const int32_t index = static_cast<int32_t>(i);
     if (object.bumpMapOn || object.toonOn) ComputeObjectSpaceLights(scene, index, time, {}, lights);
-    RestoreColorBlend(saved);
+    saved.Restore();
     DrawTransformed(scene, index, time, {}, lights);
   }
   glDisable(GL_LIGHTING);
@@ -229,7 +209,8 @@ void MoveParticles(Scene& scene, int32_t steps) {
 }  // namespace
 
 void RenderScene(Scene& scene, int32_t time, int32_t previousTime) {
-  const SavedColorBlend saved = SaveColorBlend();
+  // Each object starts from the colour and blending the scene found, and the scene leaves them so.
+  const GlSave saved(kSaveColor | kSaveBlend);
   const GLfloat ambient[4] = {scene.ambient[0], scene.ambient[1], scene.ambient[2], 1};
   glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
   for (int i = 0; i < kMaxSceneLights; ++i) glDisable(GL_LIGHT0 + i);
@@ -252,7 +233,7 @@ void RenderScene(Scene& scene, int32_t time, int32_t previousTime) {
       scene.cameraIndex >= 0 && static_cast<size_t>(scene.cameraIndex) < scene.cameras.size()) {
     DrawTerrain(sceneTables.terrainTable[scene.terrainIndex], time, scene.cameras[scene.cameraIndex]);
     MarkShadowReceiversUnbounded();
-    RestoreColorBlend(saved);
+    saved.Restore();
   }
   SimulateSoftBodies(scene, time, previousTime);
 
@@ -271,5 +252,5 @@ void RenderScene(Scene& scene, int32_t time, int32_t previousTime) {
   DrawLightFlares(scene, time, steps);
   glPopMatrix();
   if (needs.refraction) RefractionPass(scene, time, saved);
-  RestoreColorBlend(saved);
+  saved.Restore();
 }

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "base/text_case.h"
 #include "data/convert.h"
 #include "data/random.h"
-#include "render/distort_object.h"
+#include "gl/blend_presets.h"
 #include "render/render_scene.h"
+#include "scene/distort_object.h"
 #include "scene/particle_system.h"
 #include "scene/scene_tables.h"
 
@@ -41,14 +43,10 @@ void ForMatchingObjects(const std::string& name, const std::string& objectName, 
 }
 
 void ApplyBlendFunc(ParticleSystem& system, int32_t blendFunc) {
-  static constexpr int32_t kFactors[][2] = {{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
-                                            {GL_SRC_ALPHA, GL_ONE},
-                                            {GL_ONE, GL_ONE},
-                                            {GL_DST_COLOR, GL_SRC_COLOR},
-                                            {GL_SRC_ALPHA, GL_SRC_COLOR}};
-  if (blendFunc < 0 || blendFunc >= static_cast<int32_t>(std::size(kFactors))) return;
-  system.blendSrc = kFactors[blendFunc][0];
-  system.blendDst = kFactors[blendFunc][1];
+  const std::optional<BlendFactors> factors = TimelineBlendPreset(blendFunc);
+  if (!factors) return;
+  system.blendSrc = static_cast<int32_t>(factors->src);
+  system.blendDst = static_cast<int32_t>(factors->dst);
 }
 
 float SeedColor(float component) {

@@ -8,11 +8,10 @@
 
 #include "base/display_config.h"
 #include "base/report.h"
+#include "gl/positions_only_arrays.h"
+#include "gl/unit_view.h"
 #include "scene/mesh_preparation.h"
 #include "scene/mesh_view.h"
-#include "textures/unit_view.h"
-
-ShadowReceivers shadowReceivers;
 
 const std::array<std::array<int, 3>, 12> kBoxTriangles = {{{4, 2, 0},
                                                            {4, 6, 2},
@@ -163,7 +162,7 @@ Vec3 Transformed(const Matrix4& m, Vec3 p) {
 // (grown by a tenth of its size, for vertex work that moves a mesh a little past its box) and
 // the eye. eyeFromObject is the caster's modelview.
 VolumeReach ReachFor(const SceneObject& caster, const Matrix4& eyeFromObject, Vec3 light) {
-  const ShadowReceivers& r = shadowReceivers;
+  const ShadowReceivers& r = renderState.shadowReceivers;
   if (r.unbounded || !r.any) return {};
   Vec3 centre{};
   for (Vec3 c : caster.boxCorners) centre += c * 0.125f;
@@ -186,9 +185,9 @@ VolumeReach ReachFor(const SceneObject& caster, const Matrix4& eyeFromObject, Ve
 }
 
 // The volumes of one caster, built once for both counting passes, for light (or every light
-// when light is -1); the buffer is kept from frame to frame.
+// when light is -1), in the renderer's buffer that is kept from frame to frame.
 const std::vector<Vec3>& CasterVolume(const Scene& scene, int32_t index, int32_t time, int32_t light) {
-  static std::vector<Vec3> triangles;
+  std::vector<Vec3>& triangles = renderState.casterVolume;
   triangles.clear();
   const SceneObject& object = scene.objects[index];
   if (object.dummy || !object.visible) return triangles;
@@ -210,12 +209,7 @@ const std::vector<Vec3>& CasterVolume(const Scene& scene, int32_t index, int32_t
 // an eye that grazes a volume cannot punch a hole into the mask (below 0 the count clamps anyway).
 void CountVolumes(Scene& scene, int32_t time, int32_t light, GLint base) {
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-  // Only positions: the other arrays the engine keeps enabled would be read past this one's end.
-  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-  glDisableClientState(GL_NORMAL_ARRAY);
-  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-  glDisableClientState(GL_COLOR_ARRAY);
-  glEnableClientState(GL_VERTEX_ARRAY);
+  const PositionsOnlyArrays positionsOnly;
   for (size_t i = 0; i < scene.objects.size(); ++i) {
     const SceneObject& object = scene.objects[i];
     if (!object.castsShadow || !object.visible || object.dummy) continue;
@@ -237,7 +231,6 @@ void CountVolumes(Scene& scene, int32_t time, int32_t light, GLint base) {
     }
     glPopMatrix();
   }
-  glPopClientAttrib();
 }
 
 // Black at shadowStrength over every pixel counted above the base.
@@ -363,21 +356,15 @@ void DrawShadowVolume(const Scene& scene, int32_t objectIndex, const ObjectLight
   std::vector<Vec3> triangles;
   AppendShadowVolume(scene, objectIndex, lights, light, triangles);
   if (triangles.empty()) return;
-  // Only positions: the other arrays the engine keeps enabled would be read past this one's end.
-  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-  glDisableClientState(GL_NORMAL_ARRAY);
-  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-  glDisableClientState(GL_COLOR_ARRAY);
-  glEnableClientState(GL_VERTEX_ARRAY);
+  const PositionsOnlyArrays positionsOnly;
   glVertexPointer(3, GL_FLOAT, 0, triangles.data());
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(triangles.size()));
-  glPopClientAttrib();
 }
 
-void ResetShadowReceivers() { shadowReceivers = {Vec3{}, Vec3{}, false, false}; }
+void ResetShadowReceivers() { renderState.shadowReceivers = {Vec3{}, Vec3{}, false, false}; }
 
 void AddShadowReceiver(const WindowProjection& view, const std::array<Vec3, 8>& corners) {
-  ShadowReceivers& r = shadowReceivers;
+  ShadowReceivers& r = renderState.shadowReceivers;
   const GLdouble* m = view.modelview;
   for (Vec3 c : corners) {
     const Vec3 e{static_cast<float>(m[0] * c.x + m[4] * c.y + m[8] * c.z + m[12]),

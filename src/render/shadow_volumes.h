@@ -11,28 +11,20 @@
 #include <optional>
 #include <vector>
 
+#include "render/render_state.h"
 #include "render/transforms.h"
 #include "scene/scene_records.h"
 
 // Silhouettes are pushed at most this far (object-space units) away from the light.
 constexpr float kShadowExtrusion = 100.0f;
 
-// The eye-space box around everything that can take a shadow this frame (what the opaque pass
-// drew): volumes need reach no further, and each pixel they cover past it costs fill for nothing.
-// Unbounded until a frame starts collecting, and again once a shadow pass has used it.
-struct ShadowReceivers {
-  Vec3 lo;
-  Vec3 hi;
-  bool any = false;
-  bool unbounded = true;
-};
-extern ShadowReceivers shadowReceivers;
+// The eye-space box of this frame's shadow receivers (renderState.shadowReceivers):
 // A frame starts: nothing drawn yet.
 void ResetShadowReceivers();
 // An object box (eight corners under view.modelview) is drawn.
 void AddShadowReceiver(const WindowProjection& view, const std::array<Vec3, 8>& corners);
 // Something without a box is drawn (terrain, an object never culled): volumes keep their full length.
-inline void MarkShadowReceiversUnbounded() { shadowReceivers.unbounded = true; }
+inline void MarkShadowReceiversUnbounded() { renderState.shadowReceivers.unbounded = true; }
 
 // Each box corner as (winX - viewport centre x, winY - viewport centre y, winZ), or (0, 0, 0) when
 // it could not be projected; light screenPosition values live in the same space.

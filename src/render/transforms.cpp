@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/fur_shells.h"
-
 namespace {
 
 constexpr float kDegenerate = 0.01125f;
@@ -38,18 +36,6 @@ void ApplyChain(const Scene& scene, int32_t i, int32_t time, PivotUse pivot, Tra
 }
 
 }  // namespace
-
-WindowProjection ReadWindowProjection() {
-  WindowProjection view;
-  glGetDoublev(GL_MODELVIEW_MATRIX, view.modelview);
-  glGetDoublev(GL_PROJECTION_MATRIX, view.projection);
-  glGetIntegerv(GL_VIEWPORT, view.viewport);
-  return view;
-}
-
-bool ProjectToWindow(const WindowProjection& view, Vec3 p, GLdouble& x, GLdouble& y, GLdouble& z) {
-  return gluProject(p.x, p.y, p.z, view.modelview, view.projection, view.viewport, &x, &y, &z) == GL_TRUE;
-}
 
 int WindowPlanesBeyond(const WindowProjection& view, Vec3 p, GLdouble& x, GLdouble& y, GLdouble& depth) {
   x = y = 0;
@@ -179,6 +165,15 @@ void UpdateLights(Scene& scene, int32_t time, int32_t steps) {
       light.onScreen = 0;
     }
   }
+}
+
+void BendFurShell(Vec3 centre, Vec3 offset) {
+  Vec3 axis = offset;
+  Normalize(axis);
+  glTranslatef(centre.x, centre.y, centre.z);
+  glScalef(1 + offset.x, 1 + offset.y, 1 + offset.z);
+  glRotatef(60 * Length(offset), axis.x, axis.y, axis.z);
+  glTranslatef(-centre.x, -centre.y, -centre.z);
 }
 
 void ObjectTransform(const SceneObject& object, int32_t time, PivotUse pivot, TransformDirection direction) {

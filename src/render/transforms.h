@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "gl/window_projection.h"
 #include "scene/scene_records.h"
 
 // A camera whose tracks give no usable direction is tried at this many following frames before
@@ -19,15 +20,6 @@ constexpr int32_t kMaxLightSteps = 600;
 // Light positions in one object's local space; slot j holds light j.
 using ObjectLights = std::array<Vec3, kMaxSceneLights>;
 
-// The current GL matrices and viewport, read once to project many points to window coordinates.
-struct WindowProjection {
-  GLdouble modelview[16];
-  GLdouble projection[16];
-  GLint viewport[4];
-};
-WindowProjection ReadWindowProjection();
-// gluProject of p into x, y (window pixels) and z (depth 0 to 1); false when it cannot be projected.
-bool ProjectToWindow(const WindowProjection& view, Vec3 p, GLdouble& x, GLdouble& y, GLdouble& z);
 // The sides of the viewport and depth range a point lies beyond, as bits, with its window position
 // relative to the viewport's corner; a point that cannot be projected lies beyond all of them (and
 // gets depth -1).
@@ -49,6 +41,8 @@ enum class PivotUse { WithPivot, WithoutPivot };
 // ObjectToScene multiplies the object's placement onto the matrix; SceneToObject its inverse.
 enum class TransformDirection { ObjectToScene, SceneToObject };
 void ObjectTransform(const SceneObject& object, int32_t time, PivotUse pivot, TransformDirection direction);
+// The bend of a fur shell about centre: scale by 1 + offset, turn by 60 |offset| degrees about offset.
+void BendFurShell(Vec3 centre, Vec3 offset);
 // Includes the chain of parents (parentIndex, resolved when the scene was finished); a chain
 // longer than the scene has objects is a cycle and is cut there.
 void ApplyObjectTransform(const Scene& scene, int32_t objectIndex, int32_t time, PivotUse pivot,

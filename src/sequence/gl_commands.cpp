@@ -5,14 +5,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "base/display_config.h"
 #include "base/sequence_format.h"
 #include "data/convert.h"
 #include "data/random.h"
+#include "gl/blend_presets.h"
+#include "gl/gl_save.h"
+#include "gl/screen_copy.h"
+#include "gl/unit_view.h"
 #include "textures/materials.h"
-#include "textures/screen_copy.h"
-#include "textures/unit_view.h"
 
 
 namespace {
@@ -28,14 +31,7 @@ void SetDepthFunc(int32_t value) {
 }
 
 void SetBlendFunc(int32_t value) {
-  switch (value) {
-    case 0: glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); break;
-    case 1: glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
-    case 2: glBlendFunc(GL_ONE, GL_ONE); break;
-    case 3: glBlendFunc(GL_DST_COLOR, GL_SRC_COLOR); break;
-    case 4: glBlendFunc(GL_SRC_ALPHA, GL_SRC_COLOR); break;
-    default: break;
-  }
+  if (const std::optional<BlendFactors> factors = TimelineBlendPreset(value)) glBlendFunc(factors->src, factors->dst);
 }
 
 void SetStencil(int32_t value) {
@@ -113,8 +109,7 @@ float GrabTimePos(const CommandContext& context) {
 void GlFullScreenPoly(const CommandContext& context) {
   const float r = context.Number("R"), g = context.Number("G"), b = context.Number("B"),
               a = context.Number("A");
-  GLfloat colour[4];
-  glGetFloatv(GL_CURRENT_COLOR, colour);
+  const GlSave saved(kSaveColor);
   glDisable(GL_LIGHTING);
   glDisable(GL_TEXTURE_2D);
   glDepthMask(GL_FALSE);
@@ -124,7 +119,7 @@ void GlFullScreenPoly(const CommandContext& context) {
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_TEXTURE_2D);
   glDepthMask(GL_TRUE);
-  glColor4fv(colour);
+  saved.Restore();
 }
 
 void GlClearColor(const CommandContext& context) {

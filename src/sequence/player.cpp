@@ -9,6 +9,7 @@
 #include "base/constants.h"
 #include "base/sequence_format.h"
 #include "data/convert.h"
+#include "gl/gl_state.h"
 #include "platform/spectrum.h"
 #include "scene/budgets.h"
 
@@ -106,13 +107,7 @@ void ResetDrawingState(const PlayState& state) {
   if (state.viewportSet)
     glViewport(state.savedViewport[0], state.savedViewport[1], state.savedViewport[2],
                state.savedViewport[3]);
-  glDisable(GL_STENCIL_TEST);
-  glDisable(GL_BLEND);
-  glColor4f(1, 1, 1, 1);
-  glEnable(GL_TEXTURE_2D);
-  glDepthMask(GL_TRUE);
-  glEnable(GL_DEPTH_TEST);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  RestoreTimelineGlState();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "base/display_config.h"
+#include "gl/gl_state.h"
 #include "platform/display_modes.h"
 #include "platform/gl_proc.h"
 #include "platform/message_box.h"
@@ -146,36 +147,12 @@ void ProbeGlCapabilities() {
 
 void SetGlDefaults() {
   glutSetCursor(GLUT_CURSOR_NONE);
-  if (displayConfig.glCapabilities.hardwareAccelerated) glShadeModel(GL_SMOOTH);
-  glClearDepth(1.0);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-  if (displayConfig.textureSettings.compressionActive) glHint(GL_TEXTURE_COMPRESSION_HINT_ARB, GL_NICEST);
-  if (displayConfig.glCapabilities.hasSeparateSpecular)
-    glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glFrontFace(GL_CCW);
-  glCullFace(GL_BACK);
-  glEnable(GL_CULL_FACE);
-  glEnable(GL_DITHER);
+  SetDefaultGlState();
   glutReshapeFunc(OnReshape);
   glutIdleFunc(OnIdle);
 }
 
-void SetArrayDefaults() {
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  glEnableClientState(GL_NORMAL_ARRAY);
-  glEnable(GL_TEXTURE_2D);
-  glEnable(GL_NORMALIZE);
-  glHint(GL_FOG_HINT, GL_FASTEST);
-  glFogi(GL_FOG_MODE, GL_LINEAR);
-  glClearColor(0, 0, 0, 1);
-  glClearStencil(0);
-  glDisable(GL_STENCIL_TEST);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-}
+void SetArrayDefaults() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); }
 
 std::string DescribeGlCapabilities() {
   std::ostringstream out;

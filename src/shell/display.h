@@ -7,7 +7,9 @@
 
 void OpenDisplay(int width, int height, int colourBits, bool fullScreen, unsigned extraDisplayFlags);
 void ProbeGlCapabilities();
+// The GL state contract (gl/gl_state.h), the hidden cursor and the reshape and idle callbacks.
 void SetGlDefaults();
+// The first clear of every buffer, with the clear values the contract set.
 void SetArrayDefaults();
 
 // True when the screen is in the mode asked for already, so full screen needs no mode switch.

@@ -7,14 +7,14 @@
 
 #include "base/display_config.h"
 #include "data/convert.h"
-#include "render/statistics.h"
+#include "gl/unit_view.h"
+#include "render/render_state.h"
 #include "scene/scene_tables.h"
 #include "sequence/sequence.h"
 #include "shell/frame_clock.h"
 #include "shell/letterbox.h"
 #include "shell/shell_state.h"
 #include "shell/text.h"
-#include "textures/unit_view.h"
 
 namespace {
 
@@ -50,12 +50,12 @@ void DrawOverlay() {
   OverlayLine(0.29f, "time", Number(shell.musicPositionMs) + "/" + Number(shell.musicLengthMs));
   OverlayLine(0.25f, "scenes", Number(static_cast<int32_t>(sceneTables.sceneTable.size())));
   OverlayLine(0.21f, "maxtexsize", Number(displayConfig.textureSettings.maxTextureSize));
-  OverlayLine(0.17f, "objpolys", Number(renderStatistics.polygonsDrawn));
-  renderStatistics.polygonsDrawn = 0;
-  OverlayLine(0.13f, "parsys", Number(renderStatistics.particleSystemsDrawn));
-  renderStatistics.particleSystemsDrawn = 0;
-  OverlayLine(0.09f, "objs", Number(renderStatistics.objectsDrawn));
-  renderStatistics.objectsDrawn = 0;
+  OverlayLine(0.17f, "objpolys", Number(renderState.statistics.polygonsDrawn));
+  renderState.statistics.polygonsDrawn = 0;
+  OverlayLine(0.13f, "parsys", Number(renderState.statistics.particleSystemsDrawn));
+  renderState.statistics.particleSystemsDrawn = 0;
+  OverlayLine(0.09f, "objs", Number(renderState.statistics.objectsDrawn));
+  renderState.statistics.objectsDrawn = 0;
   const int32_t startMs = MsFromFrame(sequence.startFrame);
   OverlayLine(0.01f, "avfps", FrameRateText(shell.framesDrawn, shell.musicPositionMs - startMs));
   ++shell.fpsFrameCount;

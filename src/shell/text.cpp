@@ -2,16 +2,13 @@
 
 #include <GL/freeglut.h>
 
-#include "textures/unit_view.h"
+#include "gl/gl_save.h"
+#include "gl/unit_view.h"
 
 void DrawText(const std::string& text, float x, float y, float scaleX, float scaleY, float r,
               float g, float b, bool stroke) {
-  const GLboolean lighting = glIsEnabled(GL_LIGHTING);
-  const GLboolean texturing = glIsEnabled(GL_TEXTURE_2D);
-  GLint matrixMode = GL_MODELVIEW;
-  glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
-  GLfloat colour[4];
-  glGetFloatv(GL_CURRENT_COLOR, colour);
+  // The colour comes back as red, green and blue: text leaves alpha at 1.
+  const GlSave saved(kSaveLighting | kSaveTexture2d | kSaveMatrixMode | kSaveColorRgb);
 
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_LIGHTING);
@@ -26,8 +23,5 @@ void DrawText(const std::string& text, float x, float y, float scaleX, float sca
     for (unsigned char c : text) glutBitmapCharacter(GLUT_BITMAP_HELVETICA_18, c);
   }
   PopUnitView();
-  glColor3f(colour[0], colour[1], colour[2]);
-  glMatrixMode(static_cast<GLenum>(matrixMode));
-  if (lighting) glEnable(GL_LIGHTING);
-  if (texturing) glEnable(GL_TEXTURE_2D);
+  saved.Restore();
 }

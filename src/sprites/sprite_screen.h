@@ -2,21 +2,16 @@
 // position and rotation, its texture, and the saving and restoring of the GL state around it.
 #pragma once
 
-#include <GL/gl.h>
-
 #include <cstdint>
 
+#include "gl/gl_save.h"
 #include "sprites/sprites.h"
 
-struct SpriteScreenState {
-  bool depth;
-  GLboolean depthTest, depthWrites, lighting, texturing, culling;
-  GLint matrixMode, frontFace, boundTexture, envMode;
-  GLfloat colour[4];
-};
+// The state a sprite changes and gives back.
+using SpriteScreenState = GlSave;
 
-// alpha() of the returned state is the current alpha that quads and fans use.
+// CurrentAlpha of the returned state is the current alpha that quads and fans use.
 SpriteScreenState BeginSpriteScreen(const Sprite& sprite, int32_t t, bool depth);
 void EndSpriteScreen(const SpriteScreenState& state);
-inline float CurrentAlpha(const SpriteScreenState& state) { return state.colour[3]; }
+inline float CurrentAlpha(const SpriteScreenState& state) { return state.color[3]; }
 inline float FlipFactor(bool flip) { return flip ? -1.0f : 1.0f; }

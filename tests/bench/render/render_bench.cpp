@@ -22,8 +22,8 @@
 #include "render/light_flares.h"
 #include "render/particle_drawing.h"
 #include "render/render_scene.h"
+#include "render/render_state.h"
 #include "render/shadow_volumes.h"
-#include "render/statistics.h"
 #include "scene/mesh_preparation.h"
 #include "scene/particle_system.h"
 #include "scene/scene_definitions.h"
@@ -284,13 +284,13 @@ void BM_DrawClones(benchmark::State& state) {
   int32_t time = 0;
   for (auto _ : state) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    renderStatistics.objectsDrawn = 0;
+    renderState.statistics.objectsDrawn = 0;
     RenderScene(scene, time, time - 1);
     glFinish();
     ++time;
   }
-  state.SetItemsProcessed(state.iterations() * renderStatistics.objectsDrawn);
-  state.SetLabel(std::to_string(renderStatistics.objectsDrawn) + " clones of " + std::to_string(ball.faceCount) +
+  state.SetItemsProcessed(state.iterations() * renderState.statistics.objectsDrawn);
+  state.SetLabel(std::to_string(renderState.statistics.objectsDrawn) + " clones of " + std::to_string(ball.faceCount) +
                  " faces");
 }
 BENCHMARK(BM_DrawClones)->Arg(2)->Unit(benchmark::kMillisecond);
@@ -331,7 +331,7 @@ void BM_SceneEffects(benchmark::State& state) {
   int32_t shells = 0;
   for (auto _ : state) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    renderStatistics.objectsDrawn = 0;
+    renderState.statistics.objectsDrawn = 0;
     RenderScene(scene, time, time - 1);
     glFinish();
     shells = on && state.range(0) == 0 ? FurShellCount(scene.objects.at(0)) : 0;

@@ -6,9 +6,9 @@
 
 #include "data/random.h"
 #include "procedural_meshes.h"
-#include "render/soft_body.h"
 #include "scene/flex_object.h"
 #include "scene/mesh_preparation.h"
+#include "scene/soft_body.h"
 
 namespace {
 

@@ -21,10 +21,10 @@
 #include "data/resource.h"
 #include "platform/message_box.h"
 #include "render/render_scene.h"
-#include "render/soft_body.h"
 #include "scene/flex_object.h"
 #include "scene/scene_parser_state.h"
 #include "scene/scene_tables.h"
+#include "scene/soft_body.h"
 #include "shell/display.h"
 #include "textures/materials.h"
 

@@ -30,9 +30,9 @@ TEST_F(BudgetRendering, ClonesOfADenseObjectStayWithinTheFaceBudget) {
   ball.copySpacing = {1, 1, 1};
   testing::internal::CaptureStderr();
   for (int frame = 0; frame < 3; ++frame) {
-    renderStatistics.objectsDrawn = 0;
+    renderState.statistics.objectsDrawn = 0;
     RenderScene(scene, frame, frame - 1);
-    const int64_t drawn = renderStatistics.objectsDrawn;
+    const int64_t drawn = renderState.statistics.objectsDrawn;
     EXPECT_LE(drawn * faces, kProductionBudgets.objectFaces) << frame;
     // Axes give up clones one step at a time, so well over a third of the budget is still used.
     EXPECT_GT(drawn * faces * 3, kProductionBudgets.objectFaces) << frame;
@@ -42,9 +42,9 @@ TEST_F(BudgetRendering, ClonesOfADenseObjectStayWithinTheFaceBudget) {
   EXPECT_NE(err.find("object \"Ball\", COPY: asks for " + std::to_string(2197 * faces)), std::string::npos) << err;
   // Within the budget nothing is taken away.
   ball.copyCount = {1, 1, 1};
-  renderStatistics.objectsDrawn = 0;
+  renderState.statistics.objectsDrawn = 0;
   RenderScene(scene, 3, 2);
-  EXPECT_EQ(renderStatistics.objectsDrawn, 27);
+  EXPECT_EQ(renderState.statistics.objectsDrawn, 27);
 }
 
 TEST_F(BudgetRendering, FurShellsOfADenseObjectStayWithinTheFaceBudget) {
@@ -58,10 +58,10 @@ TEST_F(BudgetRendering, FurShellsOfADenseObjectStayWithinTheFaceBudget) {
   ball.furTipAlpha = 1;
   const int64_t faces = ball.faceCount;
   testing::internal::CaptureStderr();
-  renderStatistics.objectsDrawn = 0;
+  renderState.statistics.objectsDrawn = 0;
   RenderScene(scene, 0, 0);
   const std::string err = testing::internal::GetCapturedStderr();
-  const int64_t shells = renderStatistics.objectsDrawn - 1;  // after the object itself
+  const int64_t shells = renderState.statistics.objectsDrawn - 1;  // after the object itself
   ASSERT_GT(FurShellCount(ball) * faces, kProductionBudgets.objectFaces);
   EXPECT_EQ(shells, kProductionBudgets.objectFaces / faces);
   EXPECT_EQ(Count(err, "budget"), 1u) << err;
@@ -76,10 +76,10 @@ TEST_F(BudgetRendering, RenderCommandsDrawAtMostTheBudgetOfScenesInAFrame) {
   testing::internal::CaptureStderr();
   for (int frame = 0; frame < 2; ++frame) {
     StartBudgetFrame();
-    renderStatistics.objectsDrawn = 0;
+    renderState.statistics.objectsDrawn = 0;
     SceneRender("CITY", frame, frame - 1);
     SceneRender("CITY1", frame, frame - 1);  // nothing left of this frame's budget
-    EXPECT_EQ(renderStatistics.objectsDrawn, kProductionBudgets.sceneRendersPerFrame) << frame;
+    EXPECT_EQ(renderState.statistics.objectsDrawn, kProductionBudgets.sceneRendersPerFrame) << frame;
   }
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(Count(err, "budget"), 1u) << err;

@@ -64,9 +64,9 @@ TEST_F(BumpCapabilities, PreparationUpdatesAndDrawingFollowOneDecision) {
     FinishScene(scene);  // prepares the bump mapping the keys above asked for
     ASSERT_EQ(ball.dot3On, c.expectDot3 ? 1 : 0);
     const std::vector<TexCoord> meshCoords = ball.texCoords;
-    renderStatistics.objectsDrawn = 0;
+    renderState.statistics.objectsDrawn = 0;
     RenderScene(scene, 7, 6);
-    EXPECT_EQ(renderStatistics.objectsDrawn, 1);
+    EXPECT_EQ(renderState.statistics.objectsDrawn, 1);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
     const std::vector<uint32_t> height = Texels(ball.bumpTexture, kSize);

@@ -21,11 +21,11 @@ TEST_F(HostileValues, CopyCountsAreBoundedPerAxis) {
   cube.copyCount = {1e9f, 0, 0};
   cube.copySpacing = {1, 1, 1};
   RenderScene(scene, 0, 0);
-  EXPECT_EQ(renderStatistics.objectsDrawn, 2 * kMaxCopyCount + 1);
-  renderStatistics.objectsDrawn = 0;
+  EXPECT_EQ(renderState.statistics.objectsDrawn, 2 * kMaxCopyCount + 1);
+  renderState.statistics.objectsDrawn = 0;
   cube.copyCount = {-1e9f, 0, 0};  // negative counts draw nothing
   RenderScene(scene, 0, 0);
-  EXPECT_EQ(renderStatistics.objectsDrawn, 0);
+  EXPECT_EQ(renderState.statistics.objectsDrawn, 0);
 }
 
 GLuint BlankTexture(int width, int height) {

@@ -69,17 +69,17 @@ TEST_F(LightFlares, GlowAndStreaksAreSevenQuadsAndSizeZeroDrawsNothing) {
   Scene& scene = LoadScene(kHiddenLight);
   scene.lights[0].flareFade = 0.3f;
   RenderScene(scene, 1, 0);
-  EXPECT_EQ(renderStatistics.polygonsDrawn, 12 + 7 * 2);
+  EXPECT_EQ(renderState.statistics.polygonsDrawn, 12 + 7 * 2);
   // The glow shows beside the box, in the light's colour plus 0.2 (untextured here).
   const auto beside = Pixel(kGlTestWidth / 2 + 40, kGlTestHeight / 2 + 40);
   EXPECT_GT(beside[0], beside[2]);
   EXPECT_GT(beside[2], 0);
 
-  renderStatistics.polygonsDrawn = 0;
+  renderState.statistics.polygonsDrawn = 0;
   scene.lights[0].size = 0;
   const float fade = scene.lights[0].flareFade;
   RenderScene(scene, 2, 1);
-  EXPECT_EQ(renderStatistics.polygonsDrawn, 12);
+  EXPECT_EQ(renderState.statistics.polygonsDrawn, 12);
   EXPECT_EQ(scene.lights[0].flareFade, fade);  // not tested, so not faded
 }
 

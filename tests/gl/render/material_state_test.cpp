@@ -1,5 +1,7 @@
-// Every material mode drawn through RenderScene leaves the GL state as it found it, for each set
-// of capabilities that selects different passes. The sets are written into the probed record:
+// The GL state contract (gl/gl_state.h): SetDefaultGlState gives it from any state, and every pass
+// leaves it; inside a scene every pass also puts back what it found. Every material mode drawn
+// through RenderScene leaves the GL state as it found it, for each set of capabilities that
+// selects different passes. The sets are written into the probed record:
 // this Mesa refuses to hide the texture-environment extensions it always has (its override then
 // drops unrelated ones instead), so MESA_EXTENSION_OVERRIDE cannot produce them.
 #include <GL/gl.h>
@@ -8,10 +10,73 @@
 #include <functional>
 
 #include "base/display_config.h"
+#include "gl/gl_state.h"
+#include "gl/unit_view.h"
+#include "render/draw_object.h"
+#include "render/fur_shells.h"
+#include "render/light_flares.h"
+#include "render/particle_drawing.h"
 #include "render/render_scene.h"
+#include "render/shadow_volumes.h"
 #include "render_fixture.h"
+#include "scene/particle_system.h"
+#include "shell/text.h"
+#include "sprites/sprite_drawing.h"
 
 namespace {
+
+// The state held between passes, as gl/gl_state.h writes it.
+void ExpectGlContract() {
+  auto enabled = [](GLenum cap) { return glIsEnabled(cap) == GL_TRUE; };
+  auto integer = [](GLenum name) {
+    GLint value[4] = {};
+    glGetIntegerv(name, value);
+    return value[0];
+  };
+  EXPECT_TRUE(enabled(GL_DEPTH_TEST));
+  GLboolean depthMask = GL_FALSE;
+  glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+  EXPECT_TRUE(depthMask);
+  EXPECT_EQ(integer(GL_DEPTH_FUNC), GL_LEQUAL);
+  EXPECT_TRUE(enabled(GL_CULL_FACE));
+  EXPECT_EQ(integer(GL_CULL_FACE_MODE), GL_BACK);
+  EXPECT_EQ(integer(GL_FRONT_FACE), GL_CCW);
+  GLint polygonMode[2] = {};
+  glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+  EXPECT_EQ(polygonMode[0], GL_FILL);
+  EXPECT_EQ(polygonMode[1], GL_FILL);
+  GLfloat lineWidth = 0;
+  glGetFloatv(GL_LINE_WIDTH, &lineWidth);
+  EXPECT_EQ(lineWidth, 1.0f);
+  EXPECT_TRUE(enabled(GL_TEXTURE_2D));
+  EXPECT_FALSE(enabled(GL_TEXTURE_1D));
+  EXPECT_FALSE(enabled(GL_TEXTURE_GEN_S));
+  EXPECT_FALSE(enabled(GL_TEXTURE_GEN_T));
+  if (displayConfig.glCapabilities.hasMultitexture) {
+    EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+    EXPECT_EQ(integer(GL_CLIENT_ACTIVE_TEXTURE), GL_TEXTURE0);
+    displayConfig.glEntryPoints.activeTexture(GL_TEXTURE1);
+    displayConfig.glEntryPoints.clientActiveTexture(GL_TEXTURE1);
+    EXPECT_FALSE(enabled(GL_TEXTURE_2D)) << "unit 1";
+    EXPECT_FALSE(enabled(GL_TEXTURE_GEN_S)) << "unit 1";
+    EXPECT_FALSE(enabled(GL_TEXTURE_COORD_ARRAY)) << "unit 1";
+    displayConfig.glEntryPoints.clientActiveTexture(GL_TEXTURE0);
+    displayConfig.glEntryPoints.activeTexture(GL_TEXTURE0);
+  }
+  EXPECT_TRUE(enabled(GL_VERTEX_ARRAY));
+  EXPECT_TRUE(enabled(GL_NORMAL_ARRAY));
+  EXPECT_TRUE(enabled(GL_TEXTURE_COORD_ARRAY));
+  EXPECT_FALSE(enabled(GL_COLOR_ARRAY));
+  EXPECT_FALSE(enabled(GL_BLEND));
+  EXPECT_FALSE(enabled(GL_STENCIL_TEST));
+  GLboolean colorMask[4] = {};
+  glGetBooleanv(GL_COLOR_WRITEMASK, colorMask);
+  for (GLboolean channel : colorMask) EXPECT_TRUE(channel);
+  EXPECT_TRUE(enabled(GL_NORMALIZE));
+  EXPECT_EQ(integer(GL_FOG_MODE), GL_LINEAR);
+  EXPECT_EQ(integer(GL_MATRIX_MODE), GL_MODELVIEW);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
 
 GLuint Texture1d() {
   GLuint name = 0;
@@ -41,26 +106,17 @@ struct Mode {
 class MaterialState : public RenderFixture {
  protected:
   void DrawEveryMode();
+  // The contract, and what the fixture set before the scene outside it.
   void ExpectStateRestored(const char* mode) {
     SCOPED_TRACE(mode);
-    auto enabled = [](GLenum cap) { return glIsEnabled(cap) == GL_TRUE; };
-    EXPECT_FALSE(enabled(GL_BLEND));
-    EXPECT_FALSE(enabled(GL_FOG));
-    EXPECT_FALSE(enabled(GL_LINE_SMOOTH));
-    EXPECT_FALSE(enabled(GL_TEXTURE_1D));
-    EXPECT_FALSE(enabled(GL_TEXTURE_GEN_S));
-    EXPECT_FALSE(enabled(GL_TEXTURE_GEN_T));
-    EXPECT_FALSE(enabled(GL_COLOR_ARRAY));
-    EXPECT_TRUE(enabled(GL_TEXTURE_2D));
-    EXPECT_TRUE(enabled(GL_CULL_FACE));
+    ExpectGlContract();
+    EXPECT_FALSE(glIsEnabled(GL_FOG));
+    EXPECT_FALSE(glIsEnabled(GL_LINE_SMOOTH));
     GLint value[4] = {};
     glGetIntegerv(GL_BLEND_SRC, value);
     EXPECT_EQ(value[0], GL_ONE);
     glGetIntegerv(GL_BLEND_DST, value);
     EXPECT_EQ(value[0], GL_ZERO);
-    GLboolean depthMask = GL_FALSE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
-    EXPECT_TRUE(depthMask);
     GLfloat color[4];
     glGetFloatv(GL_CURRENT_COLOR, color);
     EXPECT_FLOAT_EQ(color[0], 0.5f);
@@ -68,29 +124,6 @@ class MaterialState : public RenderFixture {
     GLfloat fog[4];
     glGetFloatv(GL_FOG_COLOR, fog);
     EXPECT_FLOAT_EQ(fog[0], 0.4f);
-    glGetIntegerv(GL_POLYGON_MODE, value);
-    EXPECT_EQ(value[0], GL_FILL);
-    EXPECT_EQ(value[1], GL_FILL);
-    GLfloat width = 0;
-    glGetFloatv(GL_LINE_WIDTH, &width);
-    EXPECT_EQ(width, 1.0f);
-    glGetIntegerv(GL_CULL_FACE_MODE, value);
-    EXPECT_EQ(value[0], GL_BACK);
-    if (displayConfig.glCapabilities.hasMultitexture) {
-      glGetIntegerv(GL_ACTIVE_TEXTURE, value);
-      EXPECT_EQ(value[0], GL_TEXTURE0);
-      glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE, value);
-      EXPECT_EQ(value[0], GL_TEXTURE0);
-      displayConfig.glEntryPoints.activeTexture(GL_TEXTURE1);
-      displayConfig.glEntryPoints.clientActiveTexture(GL_TEXTURE1);
-      EXPECT_FALSE(enabled(GL_TEXTURE_2D));
-      EXPECT_FALSE(enabled(GL_TEXTURE_GEN_S));
-      EXPECT_FALSE(enabled(GL_TEXTURE_COORD_ARRAY));
-      displayConfig.glEntryPoints.clientActiveTexture(GL_TEXTURE0);
-      displayConfig.glEntryPoints.activeTexture(GL_TEXTURE0);
-    }
-    EXPECT_TRUE(enabled(GL_TEXTURE_COORD_ARRAY));
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   }
 };
 
@@ -166,11 +199,11 @@ void MaterialState::DrawEveryMode() {
     glColor4f(0.5f, 0.5f, 0.5f, 0.25f);
     const GLfloat fog[4] = {0.4f, 0.4f, 0.4f, 1};
     glFogfv(GL_FOG_COLOR, fog);
-    renderStatistics.objectsDrawn = 0;
+    renderState.statistics.objectsDrawn = 0;
     while (glGetError() != GL_NO_ERROR) {
     }
     RenderScene(scene, 12, 11);
-    EXPECT_EQ(renderStatistics.objectsDrawn, 1) << mode.name;
+    EXPECT_EQ(renderState.statistics.objectsDrawn, 1) << mode.name;
     ExpectStateRestored(mode.name);
   }
 }
@@ -263,6 +296,144 @@ TEST_F(MaterialState, GlossWithoutEnvironmentDrawsTheTexture) {
     EXPECT_EQ(Pixel(cx + third, cy), (std::array<uint8_t, 4>{0, 0, 255, 255}));
   }
   displayConfig.glCapabilities = probed;
+}
+
+// Each way the contract state can be left behind, all at once: SetDefaultGlState alone gives the
+// whole contract back (a state it forgot to set would stay as left here).
+TEST_F(MaterialState, DefaultStateGivesTheContractFromAnyState) {
+  const std::function<void()> changes[] = {
+      [] { glDisable(GL_DEPTH_TEST); },
+      [] { glDepthMask(GL_FALSE); },
+      [] { glDepthFunc(GL_ALWAYS); },
+      [] { glDisable(GL_CULL_FACE); },
+      [] { glCullFace(GL_FRONT); },
+      [] { glFrontFace(GL_CW); },
+      [] { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); },
+      [] { glLineWidth(3); },
+      [] { glDisable(GL_TEXTURE_2D); },
+      [] { glEnable(GL_TEXTURE_1D); },
+      [] { glEnable(GL_TEXTURE_GEN_S); },
+      [] { glEnable(GL_TEXTURE_GEN_T); },
+      [] { glDisableClientState(GL_VERTEX_ARRAY); },
+      [] { glDisableClientState(GL_NORMAL_ARRAY); },
+      [] { glDisableClientState(GL_TEXTURE_COORD_ARRAY); },
+      [] { glEnableClientState(GL_COLOR_ARRAY); },
+      [] { glEnable(GL_BLEND); },
+      [] { glEnable(GL_STENCIL_TEST); },
+      [] { glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_FALSE); },
+      [] { glDisable(GL_NORMALIZE); },
+      [] { glFogi(GL_FOG_MODE, GL_EXP); },
+      [] { glMatrixMode(GL_TEXTURE); },
+      // Last, so that the changes above land on unit 0; unit 1 stays selected.
+      [] {
+        displayConfig.glEntryPoints.activeTexture(GL_TEXTURE1);
+        displayConfig.glEntryPoints.clientActiveTexture(GL_TEXTURE1);
+        glEnable(GL_TEXTURE_2D);
+        glEnable(GL_TEXTURE_GEN_S);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+      },
+  };
+  ASSERT_TRUE(displayConfig.glCapabilities.hasMultitexture);
+  for (const auto& change : changes) change();
+  SetDefaultGlState();
+  ExpectGlContract();
+}
+
+// What the timeline's GL-state commands change stays until the frame ends; the player's reset then
+// gives the contract back.
+TEST_F(MaterialState, TimelineResetGivesTheContractBack) {
+  const std::function<void()> changes[] = {
+      [] { glEnable(GL_BLEND); },
+      [] { glEnable(GL_STENCIL_TEST); },
+      [] { glDisable(GL_TEXTURE_2D); },
+      [] { glDepthMask(GL_FALSE); },
+      [] { glDisable(GL_DEPTH_TEST); },
+      [] { glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE); },
+      [] { glColor4f(0.5f, 0.5f, 0.5f, 0.25f); },
+  };
+  for (const auto& change : changes) change();
+  RestoreTimelineGlState();
+  ExpectGlContract();
+  GLfloat color[4];
+  glGetFloatv(GL_CURRENT_COLOR, color);
+  EXPECT_EQ(color[3], 1.0f);
+}
+
+// Every kind of pass, started from the contract, leaves it.
+TEST_F(MaterialState, EveryPassLeavesTheContract) {
+  const char* const lit = "scene OBJ/A.3DS\nbox Cube 2 2 2\nlight Lamp 0 -10 2 1 1 1\ncamera Cam 0 -14 0 0 0 0\n";
+  const struct {
+    const char* name;
+    std::function<void()> draw;
+  } passes[] = {
+      {"scene with shadows",
+       [&] {
+         Scene& scene = LoadScene(lit);
+         scene.shadows = 1;
+         scene.objects.at(0).castsShadow = 1;
+         RenderScene(scene, 3, 2);
+       }},
+      {"scene with fur",
+       [&] {
+         Scene& scene = LoadScene(lit);
+         SceneObject& cube = scene.objects.at(0);
+         cube.furOn = 1;
+         cube.furTexture = StripeTexture({0xFFFFFFFFu});
+         cube.furLayers = 4;
+         cube.furLength = 0.5f;
+         RenderScene(scene, 3, 2);
+       }},
+      {"particles",
+       [&] {
+         Scene& scene = LoadScene(lit);
+         ParticleSetup setup;
+         setup.particleCount = 5;
+         setup.lifetime = 10;
+         setup.size = 1;
+         CreateParticleSystem(scene.particleSystems.emplace_back(), setup);
+         RenderScene(scene, 3, 2);
+         DrawParticleSystems(scene);
+       }},
+      {"flares",
+       [&] {
+         Scene& scene = LoadScene(lit);
+         RenderScene(scene, 3, 2);
+         DrawLightFlares(scene, 4, 1);
+       }},
+      {"stroke text", [] { DrawText("AB", 0.1f, 0.1f, 0.001f, 0.001f, 1, 0, 0, true); }},
+      {"bitmap text", [] { DrawText("AB", 0.1f, 0.1f, 1, 1, 1, 0, 0, false); }},
+      {"sprite without depth", [] { DrawSpriteQuad(Sprite{}, 0, false); }},
+      {"sprite with depth", [] { DrawSpriteQuad(Sprite{}, 0, true); }},
+      {"unit quad", [] { DrawUnitQuad(); }},
+  };
+  for (const auto& pass : passes) {
+    SCOPED_TRACE(pass.name);
+    sceneTables = {};
+    SetDefaultGlState();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    pass.draw();
+    ExpectGlContract();
+  }
+}
+
+// Inside a scene the rule is stricter: the passes that are not covered with the particles and the
+// fur also give back the state outside the contract as they found it.
+TEST_F(MaterialState, ScenePassesPutBackWhatTheyFound) {
+  const char* const lit = "scene OBJ/A.3DS\nbox Cube 2 2 2\nlight Lamp 0 -10 2 1 1 1\ncamera Cam 0 -14 0 0 0 0\n";
+  Scene& scene = LoadScene(lit);
+  scene.shadows = 1;
+  SceneObject& cube = scene.objects.at(0);
+  cube.castsShadow = 1;
+  cube.texture = SquareTexture(8);
+  RenderScene(scene, 3, 2);
+  ExpectStateKept([&] { DrawLightFlares(scene, 4, 1); });
+  ExpectStateKept([&] { DrawShadowPass(scene, 4); });
+  ExpectStateKept([&] {
+    glPushMatrix();
+    DrawObject(cube, scene, 4, ObjectLights{});
+    glPopMatrix();
+  });
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ class Particles : public RenderFixture {
   void SetUp() override {
     RenderFixture::SetUp();
     SeedRandom(3);
-    renderStatistics.particleSystemsDrawn = 0;
+    renderState.statistics.particleSystemsDrawn = 0;
   }
 
   // One white particle per system, reborn at the emitter every step, added with (ONE, ONE).
@@ -78,7 +78,7 @@ TEST_F(Particles, SystemNamedLikeALightMovesWithIt) {
     EXPECT_GT(Brightness(ColumnOf(x), kCy), 600) << time;
     EXPECT_EQ(Brightness(ColumnOf(x + 2), kCy), 0) << time;
   }
-  EXPECT_EQ(renderStatistics.particleSystemsDrawn, 3);
+  EXPECT_EQ(renderState.statistics.particleSystemsDrawn, 3);
 }
 
 // Size follows the age: with invertGrowth a particle shrinks with its alpha, without it grows.
@@ -107,8 +107,8 @@ TEST_F(Particles, BoxCulledSystemDoesNotStopTheNextOne) {
   for (Vec3& corner : behind.boxCorners) corner += Vec3{0, -40, 0};  // behind the camera
   AddSystem(scene, "Front", 3, 1);
   RenderScene(scene, 0, 0);
-  EXPECT_EQ(renderStatistics.particleSystemsDrawn, 1);
-  EXPECT_EQ(renderStatistics.polygonsDrawn, 6);
+  EXPECT_EQ(renderState.statistics.particleSystemsDrawn, 1);
+  EXPECT_EQ(renderState.statistics.polygonsDrawn, 6);
   EXPECT_GT(Brightness(kCx, kCy), 0);
 }
 
@@ -119,36 +119,7 @@ TEST_F(Particles, CameraIndexOutsideTheArrayDrawsNothing) {
     scene.cameraIndex = index;
     DrawParticleSystems(scene);
   }
-  EXPECT_EQ(renderStatistics.particleSystemsDrawn, 0);
-}
-
-// The state each pass sets inside is put back as it was found, whatever that was.
-void ExpectStateKept(const std::function<void()>& pass) {
-  for (bool on : {false, true}) {
-    const GLenum caps[] = {GL_FOG, GL_LIGHTING, GL_BLEND, GL_CULL_FACE};
-    for (GLenum cap : caps) on ? glEnable(cap) : glDisable(cap);
-    glDepthMask(on ? GL_TRUE : GL_FALSE);
-    glBlendFunc(on ? GL_DST_COLOR : GL_ONE, GL_ZERO);
-    glColor4f(0.25f, 0.5f, 0.75f, 1);
-    pass();
-    for (GLenum cap : caps) EXPECT_EQ(glIsEnabled(cap), on ? GL_TRUE : GL_FALSE) << cap;
-    GLboolean mask = GL_FALSE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
-    EXPECT_EQ(mask, on ? GL_TRUE : GL_FALSE);
-    GLint src = 0, dst = 0;
-    glGetIntegerv(GL_BLEND_SRC, &src);
-    glGetIntegerv(GL_BLEND_DST, &dst);
-    EXPECT_EQ(src, on ? GL_DST_COLOR : GL_ONE);
-    EXPECT_EQ(dst, GL_ZERO);
-    GLfloat color[4];
-    glGetFloatv(GL_CURRENT_COLOR, color);
-    EXPECT_EQ(color[1], 0.5f);
-  }
-  // Back to the defaults for the tests that follow.
-  for (GLenum cap : {GL_FOG, GL_LIGHTING, GL_BLEND}) glDisable(cap);
-  glEnable(GL_CULL_FACE);
-  glBlendFunc(GL_ONE, GL_ZERO);
-  glColor4f(1, 1, 1, 1);
+  EXPECT_EQ(renderState.statistics.particleSystemsDrawn, 0);
 }
 
 TEST_F(Particles, DrawingLeavesTheGlStateAsFound) {
@@ -156,7 +127,7 @@ TEST_F(Particles, DrawingLeavesTheGlStateAsFound) {
   scene.fogEnabled = 1;
   AddSystem(scene, "Sparks", 10, 1).blendDst = GL_ONE_MINUS_SRC_ALPHA;
   ExpectStateKept([&] { DrawParticleSystems(scene); });
-  EXPECT_EQ(renderStatistics.particleSystemsDrawn, 2);
+  EXPECT_EQ(renderState.statistics.particleSystemsDrawn, 2);
 }
 
 const char* const kFurScene =
@@ -194,9 +165,9 @@ TEST_F(Fur, FewerShellsForAFarObject) {
     sceneTables = {};
     Scene& scene = LoadScene(std::string(kFurScene) + (far ? "key Cube position 0 0 45 0\n" : "key Cube position 0 0 -10 0\n"));
     SceneObject& cube = FurCube(scene, 8, 10);
-    renderStatistics.objectsDrawn = 0;
+    renderState.statistics.objectsDrawn = 0;
     RenderScene(scene, 0, 0);
-    shells[far] = renderStatistics.objectsDrawn - 1;
+    shells[far] = renderState.statistics.objectsDrawn - 1;
     EXPECT_EQ(shells[far], FurShellCount(cube));
   }
   EXPECT_GE(shells[0], 6);
@@ -226,9 +197,9 @@ TEST_F(Fur, ShellCountIsBoundedAndFieldsAreRestored) {
   cube.furOffset = {0.1f, 0, 0.2f};
   const uint32_t texture = cube.texture;
   const uint32_t furTexture = cube.furTexture;
-  renderStatistics.objectsDrawn = 0;
+  renderState.statistics.objectsDrawn = 0;
   RenderScene(scene, 5, 4);
-  EXPECT_EQ(renderStatistics.objectsDrawn, 1 + kMaxFurShells);
+  EXPECT_EQ(renderState.statistics.objectsDrawn, 1 + kMaxFurShells);
   EXPECT_EQ(cube.furShellScale, Vec3{});
   EXPECT_EQ(cube.furOffset, (Vec3{0.1f, 0, 0.2f}));
   EXPECT_EQ(cube.furLayers, std::numeric_limits<int32_t>::max());

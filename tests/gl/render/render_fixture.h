@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@
 #include "base/report.h"
 #include "data/png_io.h"
 #include "platform/message_box.h"
-#include "render/statistics.h"
+#include "render/render_state.h"
 #include "scene/scene_definitions.h"
 #include "scene/scene_tables.h"
 #include "scene/three_ds_loader.h"
@@ -38,7 +39,7 @@ class RenderFixture : public testing::Test {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    renderStatistics.objectsDrawn = renderStatistics.polygonsDrawn = 0;
+    renderState = {};
   }
 
   // Loads the one scene of a max3ds description and completes it as the definition parser does.
@@ -97,5 +98,34 @@ class RenderFixture : public testing::Test {
   static int Brightness(int x, int y) {
     const auto p = Pixel(x, y);
     return p[0] + p[1] + p[2];
+  }
+
+  // The state a pass inside a scene sets is put back as it was found, whatever that was.
+  static void ExpectStateKept(const std::function<void()>& pass) {
+    for (bool on : {false, true}) {
+      const GLenum caps[] = {GL_FOG, GL_LIGHTING, GL_BLEND, GL_CULL_FACE};
+      for (GLenum cap : caps) on ? glEnable(cap) : glDisable(cap);
+      glDepthMask(on ? GL_TRUE : GL_FALSE);
+      glBlendFunc(on ? GL_DST_COLOR : GL_ONE, GL_ZERO);
+      glColor4f(0.25f, 0.5f, 0.75f, 1);
+      pass();
+      for (GLenum cap : caps) EXPECT_EQ(glIsEnabled(cap), on ? GL_TRUE : GL_FALSE) << cap;
+      GLboolean mask = GL_FALSE;
+      glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+      EXPECT_EQ(mask, on ? GL_TRUE : GL_FALSE);
+      GLint src = 0, dst = 0;
+      glGetIntegerv(GL_BLEND_SRC, &src);
+      glGetIntegerv(GL_BLEND_DST, &dst);
+      EXPECT_EQ(src, on ? GL_DST_COLOR : GL_ONE);
+      EXPECT_EQ(dst, GL_ZERO);
+      GLfloat color[4];
+      glGetFloatv(GL_CURRENT_COLOR, color);
+      EXPECT_EQ(color[1], 0.5f);
+    }
+    // Back to the defaults for the tests that follow.
+    for (GLenum cap : {GL_FOG, GL_LIGHTING, GL_BLEND}) glDisable(cap);
+    glEnable(GL_CULL_FACE);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glColor4f(1, 1, 1, 1);
   }
 };

@@ -35,8 +35,8 @@ TEST_F(RenderScenes, LitTexturedBoxLandsWhereTheCameraPutsIt) {
   EXPECT_GT(Brightness(kCx, kCy), 200);
   EXPECT_EQ(Brightness(5, 5), 0);
   EXPECT_EQ(Brightness(kGlTestWidth - 5, kCy), 0);
-  EXPECT_EQ(renderStatistics.objectsDrawn, 1);
-  EXPECT_EQ(renderStatistics.polygonsDrawn, 12 + kLampFlarePolygons);
+  EXPECT_EQ(renderState.statistics.objectsDrawn, 1);
+  EXPECT_EQ(renderState.statistics.polygonsDrawn, 12 + kLampFlarePolygons);
 }
 
 // The texture matrix is scaled by copyFit / (2 count + 1) and moved by whole units per clone, so
@@ -50,7 +50,7 @@ TEST_F(RenderScenes, CopyClonesTouchAndEachShowsItsThirdOfTheTexture) {
   cube.copySpacing = {1, 1, 1};
   cube.copyFit = 1;
   RenderScene(scene, 0, 0);
-  EXPECT_EQ(renderStatistics.objectsDrawn, 3);
+  EXPECT_EQ(renderState.statistics.objectsDrawn, 3);
   // Box width 2 at distance 13 (front face): 2 / (2 x 13 x tan 22.5 deg x 4/3) of the width.
   const int step = static_cast<int>(std::lround(2.0 / (2 * 13 * std::tan(kPiFloat / 8) * 4.0 / 3.0) * kGlTestWidth));
   const auto left = Pixel(kCx - step, kCy);
@@ -80,9 +80,9 @@ TEST_F(RenderScenes, CloneCountsOfAnyFloatAreBounded) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.count);
     cube.copyCount = {c.count, 0, 0};
-    renderStatistics.objectsDrawn = 0;
+    renderState.statistics.objectsDrawn = 0;
     RenderScene(scene, 0, 0);
-    EXPECT_EQ(renderStatistics.objectsDrawn, c.objects);
+    EXPECT_EQ(renderState.statistics.objectsDrawn, c.objects);
   }
 }
 
@@ -90,8 +90,8 @@ TEST_F(RenderScenes, ObjectOutsideTheViewIsCulledAndNotCounted) {
   Scene& scene = LoadScene(std::string(kCubeScene) + "key Cube position 0 -100 0 0\n");
   RenderScene(scene, 0, 0);
   EXPECT_EQ(Object(scene, "Cube").visible, 0);
-  EXPECT_EQ(renderStatistics.objectsDrawn, 0);
-  EXPECT_EQ(renderStatistics.polygonsDrawn, kLampFlarePolygons);
+  EXPECT_EQ(renderState.statistics.objectsDrawn, 0);
+  EXPECT_EQ(renderState.statistics.polygonsDrawn, kLampFlarePolygons);
 }
 
 TEST_F(RenderScenes, FogDarkensDistantObjects) {
@@ -223,9 +223,9 @@ TEST_F(RenderScenes, RenderDrawsEverySceneContainingTheNameButNoTerrainScene) {
   for (const char* name : {"CITY.3DS", "CITY2.3DS", "TOWN.3DS", "CITYLAND.3DS"}) LoadScene(kCubeScene, name);
   sceneTables.terrainTable.emplace_back().sceneIndex = 3;
   SceneRender("CITY", 0, 0);
-  EXPECT_EQ(renderStatistics.objectsDrawn, 2);
+  EXPECT_EQ(renderState.statistics.objectsDrawn, 2);
   SceneRender("", 0, 0);
-  EXPECT_EQ(renderStatistics.objectsDrawn, 2);
+  EXPECT_EQ(renderState.statistics.objectsDrawn, 2);
 }
 
 }  // namespace
@@ -240,10 +240,10 @@ TEST_F(RenderScenes, AnObjectThatBreaksTheMeshContractIsNotDrawn) {
   const std::vector<Vec3> normals = cube.normals;
   cube.normals.resize(2);
   RenderScene(scene, 0, 0);
-  EXPECT_EQ(renderStatistics.objectsDrawn, 0);
+  EXPECT_EQ(renderState.statistics.objectsDrawn, 0);
   cube.normals = normals;
   RenderScene(scene, 0, 0);
-  EXPECT_EQ(renderStatistics.objectsDrawn, 1);
+  EXPECT_EQ(renderState.statistics.objectsDrawn, 1);
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ TEST_F(Shadows, CasterOutsideTheViewStillShadowsTheVisibleFloor) {
   // floor from x -7 to 8, at most 3 units either side of z = 0.
   Scene& scene = WhiteShadowScene(FloorScene("light Lamp -16 6 0 1 1 1\n", "-9 3 0"));
   RenderScene(scene, 0, 0);
-  EXPECT_EQ(renderStatistics.objectsDrawn, 1);  // the floor only
+  EXPECT_EQ(renderState.statistics.objectsDrawn, 1);  // the floor only
   EXPECT_EQ(Object(scene, "Box").visible, 1);
   EXPECT_NEAR(FloorBrightness(5, 0), kWhite / 2, 6);
   EXPECT_EQ(FloorBrightness(5, 5), kWhite);

@@ -61,7 +61,7 @@ TEST_F(SoftBodyFrames, TheDrawnMeshFollowsTheNodes) {
   // Ten frames of 20 passes are one unit of simulated time: a fall of 0.5 under gravity 1.
   EXPECT_NEAR(jelly.vertices[0].z, before.z - 0.5f, 0.01f);
   EXPECT_NEAR(jelly.vertices[0].x, before.x, 1e-4f);
-  EXPECT_EQ(renderStatistics.polygonsDrawn, 10 * jelly.faceCount);
+  EXPECT_EQ(renderState.statistics.polygonsDrawn, 10 * jelly.faceCount);
   // The box followed the nodes, so the body was not culled.
   EXPECT_EQ(jelly.visible, 1);
   EXPECT_NEAR(jelly.boxCorners[7].z, 1.05f - 0.5f, 0.01f);

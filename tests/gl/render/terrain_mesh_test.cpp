@@ -274,10 +274,10 @@ TEST_F(TerrainDrawing, OnlyObjectsOtherThanTheLandscapeArePlaced) {
   for (const Case& c : {Case{1, true}, Case{2, false}, Case{200, false}}) {
     sceneTables = {};
     Scene& viewer = Viewer(c.placement);
-    renderStatistics.objectsDrawn = 0;
+    renderState.statistics.objectsDrawn = 0;
     RenderScene(viewer, 0, 0);
     EXPECT_GT(sceneTables.terrainTable[0].instanceCount, 0);
-    EXPECT_EQ(renderStatistics.objectsDrawn > 1, c.instancesDrawn) << c.placement;
+    EXPECT_EQ(renderState.statistics.objectsDrawn > 1, c.instancesDrawn) << c.placement;
   }
 }
 

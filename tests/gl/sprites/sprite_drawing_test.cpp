@@ -12,7 +12,7 @@
 #include "sprites/sprite_commands.h"
 #include "support/gl_test_window.h"
 #include "textures/materials.h"
-#include "textures/screen_copy.h"
+#include "gl/screen_copy.h"
 #include "timeline_test_support.h"
 
 namespace {

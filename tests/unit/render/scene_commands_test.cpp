@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "data/random.h"
-#include "render/distort_object.h"
 #include "render/scene_commands.h"
+#include "scene/distort_object.h"
 #include "scene/particle_system.h"
 #include "scene/scene_tables.h"
 

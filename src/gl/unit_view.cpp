@@ -1,4 +1,4 @@
-#include "textures/unit_view.h"
+#include "gl/unit_view.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

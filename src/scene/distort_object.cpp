@@ -1,12 +1,12 @@
-#include "render/distort_object.h"
+#include "scene/distort_object.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "base/constants.h"
-#include "render/object_geometry.h"
 #include "scene/mesh_preparation.h"
 #include "scene/mesh_view.h"
+#include "scene/object_geometry.h"
 
 namespace {
 

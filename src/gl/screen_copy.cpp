@@ -1,4 +1,4 @@
-#include "textures/screen_copy.h"
+#include "gl/screen_copy.h"
 
 #include <algorithm>
 

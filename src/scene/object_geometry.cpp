@@ -1,4 +1,4 @@
-#include "render/object_geometry.h"
+#include "scene/object_geometry.h"
 
 #include <algorithm>
 

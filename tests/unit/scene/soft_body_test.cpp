@@ -1,4 +1,4 @@
-#include "render/soft_body.h"
+#include "scene/soft_body.h"
 
 #include <gtest/gtest.h>
 

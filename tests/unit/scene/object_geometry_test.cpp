@@ -1,8 +1,8 @@
 // Object distortion and key-shape morphing on small hand-made meshes.
 #include <gtest/gtest.h>
 
-#include "render/distort_object.h"
-#include "render/object_geometry.h"
+#include "scene/distort_object.h"
+#include "scene/object_geometry.h"
 
 namespace {
 

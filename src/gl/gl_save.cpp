@@ -1,0 +1,54 @@
+#include "gl/gl_save.h"
+
+namespace {
+
+void SetEnabled(GLenum capability, GLboolean on) {
+  if (on)
+    glEnable(capability);
+  else
+    glDisable(capability);
+}
+
+}  // namespace
+
+GlSave::GlSave(uint32_t flags) : what(flags) {
+  if (what & (kSaveColor | kSaveColorRgb)) glGetFloatv(GL_CURRENT_COLOR, color);
+  if (what & kSaveLighting) lighting = glIsEnabled(GL_LIGHTING);
+  if (what & kSaveTexture2d) texture2d = glIsEnabled(GL_TEXTURE_2D);
+  if (what & kSaveBlend) {
+    blend = glIsEnabled(GL_BLEND);
+    glGetIntegerv(GL_BLEND_SRC, &blendSrc);
+    glGetIntegerv(GL_BLEND_DST, &blendDst);
+  }
+  if (what & kSaveFog) fog = glIsEnabled(GL_FOG);
+  if (what & kSaveFogColor) glGetFloatv(GL_FOG_COLOR, fogColor);
+  if (what & kSaveDepthMask) glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+  if (what & kSaveDepthTest) depthTest = glIsEnabled(GL_DEPTH_TEST);
+  if (what & kSaveCullFace) cullFace = glIsEnabled(GL_CULL_FACE);
+  if (what & kSaveFrontFace) glGetIntegerv(GL_FRONT_FACE, &frontFace);
+  if (what & kSaveMatrixMode) glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+  if (what & kSaveTextureBinding) glGetIntegerv(GL_TEXTURE_BINDING_2D, &textureBinding);
+  if (what & kSaveTextureEnvMode) glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &textureEnvMode);
+  if (what & kSaveUnpackAlignment) glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpackAlignment);
+}
+
+void GlSave::Restore() const {
+  if (what & kSaveColor) glColor4fv(color);
+  if (what & kSaveColorRgb) glColor3f(color[0], color[1], color[2]);
+  if (what & kSaveLighting) SetEnabled(GL_LIGHTING, lighting);
+  if (what & kSaveTexture2d) SetEnabled(GL_TEXTURE_2D, texture2d);
+  if (what & kSaveBlend) {
+    SetEnabled(GL_BLEND, blend);
+    glBlendFunc(static_cast<GLenum>(blendSrc), static_cast<GLenum>(blendDst));
+  }
+  if (what & kSaveFog) SetEnabled(GL_FOG, fog);
+  if (what & kSaveFogColor) glFogfv(GL_FOG_COLOR, fogColor);
+  if (what & kSaveDepthMask) glDepthMask(depthMask);
+  if (what & kSaveDepthTest) SetEnabled(GL_DEPTH_TEST, depthTest);
+  if (what & kSaveCullFace) SetEnabled(GL_CULL_FACE, cullFace);
+  if (what & kSaveFrontFace) glFrontFace(static_cast<GLenum>(frontFace));
+  if (what & kSaveTextureBinding) glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(textureBinding));
+  if (what & kSaveTextureEnvMode) glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, textureEnvMode);
+  if (what & kSaveUnpackAlignment) glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
+  if (what & kSaveMatrixMode) glMatrixMode(static_cast<GLenum>(matrixMode));
+}

@@ -1,3 +1,0 @@
-#include "render/statistics.h"
-
-RenderStatistics renderStatistics;
