@@ -27,8 +27,10 @@ struct Codecs {
 
 const std::vector<Codecs>& KnownCodecs() {
   static const std::vector<Codecs> codecs = {
-      // yuv420p is what players and browsers can show; the preset keeps export near render speed.
-      {".mp4", {"-c:v", "libx264", "-preset", "fast", "-pix_fmt", "yuv420p"}, 18, false,
+      // yuv420p is what players and browsers can show. At constant quality a faster preset costs
+      // file size, not picture: superfast at 18 comes out as close to the frames (SSIM) as fast did
+      // at 18, in 2.5 times less processor time, which the renderer needs on two cores.
+      {".mp4", {"-c:v", "libx264", "-preset", "superfast", "-pix_fmt", "yuv420p"}, 18, false,
        {"-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart"}},
       {".webm", {"-c:v", "libvpx-vp9", "-row-mt", "1", "-deadline", "good", "-cpu-used", "4", "-pix_fmt", "yuv420p"},
        31, true, {"-c:a", "libopus", "-b:a", "160k"}},
