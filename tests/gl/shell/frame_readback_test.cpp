@@ -109,4 +109,6 @@ TEST(FrameReadback, BothPathsGiveTheSameFramesSlotBySlot) {
                  plan.destX + plan.copyWidth < plan.outputWidth ? black : red, "top right corner");
     if (plan.destX > 0) ExpectColour(At(first, plan, plan.destX - 1, markY), black, "left of the kept part");
   }
+  // The window is shared with the other tests of this program.
+  glClearColor(0, 0, 0, 0);
 }
