@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Measures the engine: the timedemo of the production at 800x600 and 1920x1080 (frame rates per
-# section with each section's worst frame, loading stages; a frame-time plot beside each JSON file)
-# and the Google Benchmark programs, each printed as a ratio to its
-# reference measured in the same run. Figures go to $GLZEPH_BENCH_OUT (default build/bench-results)
+# section with each section's worst frame, loading stages, the driver's raw fill rate and each
+# section's fill; a frame-time plot beside each JSON file), the Google Benchmark programs, each
+# printed as a ratio to its reference measured in the same run, and with GLZEPH_BENCH_EXPORT=1 the
+# export of the whole production at 1280x720 and 1920x1080 (frames a second of processing). Figures go to $GLZEPH_BENCH_OUT (default build/bench-results)
 # as JSON. The machine should be otherwise idle; docs/performance.md says how to read the figures.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,6 +23,14 @@ for size in 800x600 1920x1080; do
     --benchmark-json "$out/timedemo-$size.json" --benchmark-plot "$out/timedemo-$size.png" 2> /dev/null
   echo "   frame times plotted in $out/timedemo-$size.png"
 done
+
+if [ "${GLZEPH_BENCH_EXPORT:-0}" = 1 ]; then
+  for size in 1280x720 1920x1080; do
+    echo "== export at $size"
+    xvfb_run "$build/src/shell/glzeph" --data "$build/run" --export "$out/export-$size.mp4" --size "$size" \
+      2> /dev/null | grep '^exported'
+  done
+fi
 
 # Program and the benchmarks of it that have a reference to compare with.
 benches=("data/bench_data:." "textures/bench_textures:Decode" "sprites/bench_sprites:ApplyMoveLists"

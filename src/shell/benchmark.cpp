@@ -12,6 +12,7 @@
 #include "platform/replace_file.h"
 #include "sequence/player.h"
 #include "sequence/sequence.h"
+#include "shell/benchmark_fill.h"
 #include "shell/benchmark_plot.h"
 #include "shell/frame_range.h"
 #include "shell/stage_clock.h"
@@ -93,10 +94,18 @@ std::string JsonFrame(const BenchmarkReport& report, const FrameTime& time) {
          ", \"ms\": " + Fixed(time.ms, 3) + ", \"drawn_by\": " + JsonString(DrawnBy(report, time.frame)) + "}";
 }
 
+// null where there is nothing to say: JSON has no NaN or infinity.
+std::string JsonFill(const FillFigures& fill) {
+  const auto value = [&fill](double figure, int decimals) { return fill.counted ? Fixed(figure, decimals) : "null"; };
+  return ", \"ms_per_frame\": " + value(fill.msPerFrame, 3) + ", \"pixels_per_frame\": " +
+         value(fill.pixelsPerFrame, 0) + ", \"fill_ms_per_frame\": " + value(fill.fillMsPerFrame, 3) +
+         ", \"time_to_fill_ratio\": " + (fill.counted && fill.ratio > 0 ? Fixed(fill.ratio, 3) : "null");
+}
+
 std::string JsonFigures(const BenchmarkReport& report, const FrameFigures& figures) {
   std::string json = "\"frames\": " + std::to_string(figures.frames) + ", \"seconds\": " + Fixed(figures.seconds, 6) +
                      ", \"mean_fps\": " + Fixed(figures.meanFps, 3) +
-                     ", \"slowest_1_percent_ms\": " + Fixed(figures.slowestPercentMs, 3);
+                     ", \"slowest_1_percent_ms\": " + Fixed(figures.slowestPercentMs, 3) + JsonFill(figures.fill);
   if (figures.frames == 0) return json;
   return json + ", \"median_ms\": " + Fixed(figures.medianMs, 3) + ", \"worst\": " + JsonFrame(report, figures.worst);
 }
@@ -106,6 +115,38 @@ std::string FrameLine(const BenchmarkReport& report, const std::string& label, c
   std::snprintf(row, sizeof row, "  %-22s frame %6d at %8.3f s %9.2f ms  ", label.c_str(), time.frame,
                 time.frame / 60.0, time.ms);
   return row + DrawnBy(report, time.frame) + "\n";
+}
+
+std::string FillRow(const std::string& name, const FillFigures& fill, int32_t screenPixels) {
+  char row[200];
+  if (!fill.counted)
+    std::snprintf(row, sizeof row, "  %-22s %10s %14s %8s %10s %10s\n", name.c_str(), "-", "-", "-", "-", "-");
+  else
+    std::snprintf(row, sizeof row, "  %-22s %10.2f %14.0f %8.2f %10.2f %10s\n", name.c_str(), fill.msPerFrame,
+                  fill.pixelsPerFrame, screenPixels > 0 ? fill.pixelsPerFrame / screenPixels : 0.0,
+                  fill.fillMsPerFrame, fill.ratio > 0 ? Fixed(fill.ratio, 2).c_str() : "-");
+  return row;
+}
+
+std::string FillTable(const BenchmarkReport& report) {
+  const RawFillRate& raw = report.rawFill;
+  std::string table = "fill: the driver fills " + Fixed(raw.pixelsPerSecond / 1e6, 1) + " Mpixels a second at " +
+                      std::to_string(report.width) + "x" + std::to_string(report.height) +
+                      " (full-screen textured, blended quads; median of " + std::to_string(raw.batches) +
+                      " batches of " + std::to_string(raw.quadsPerBatch) + ")\n";
+  if (!report.fillCounted)
+    return table + "  the pixels each frame fills were not counted: the driver has no occlusion queries\n";
+  char header[200];
+  std::snprintf(header, sizeof header, "  %-22s %10s %14s %8s %10s %10s\n", "section", "ms/frame", "pixels/frame",
+                "screens", "fill ms", "time/fill");
+  table += header;
+  const int32_t screen = report.width * report.height;
+  for (size_t i = 0; i < report.sections.size(); ++i)
+    table += FillRow(report.sectionNames[i], report.sections[i].fill, screen);
+  table += FillRow("total", report.total.fill, screen);
+  return table +
+         "  (pixels/frame: samples that passed the depth and stencil tests, in screens of the window; fill ms: "
+         "their time at the raw rate; time/fill: ms/frame over fill ms)\n";
 }
 
 }  // namespace
@@ -167,20 +208,47 @@ std::vector<FrameTime> SlowestFrames(const std::vector<double>& frameSeconds, in
   return frames;
 }
 
+FillFigures SummariseFill(const std::vector<double>& frameSeconds, const std::vector<uint64_t>& framePixels,
+                          double rawPixelsPerSecond) {
+  FillFigures fill;
+  if (frameSeconds.empty() || framePixels.size() != frameSeconds.size() || !(rawPixelsPerSecond > 0)) return fill;
+  fill.counted = true;
+  const double frames = static_cast<double>(frameSeconds.size());
+  fill.msPerFrame = std::accumulate(frameSeconds.begin(), frameSeconds.end(), 0.0) * 1000 / frames;
+  // Summed in doubles: a long run at a large size passes what 32 bits hold many times over.
+  double pixels = 0;
+  for (const uint64_t count : framePixels) pixels += static_cast<double>(count);
+  fill.pixelsPerFrame = pixels / frames;
+  fill.fillMsPerFrame = fill.pixelsPerFrame / rawPixelsPerSecond * 1000;
+  fill.ratio = fill.fillMsPerFrame > 0 ? fill.msPerFrame / fill.fillMsPerFrame : 0;
+  return fill;
+}
+
 BenchmarkReport MakeBenchmarkReport(const std::vector<TimelineSection>& sections, int32_t firstFrame,
-                                    const std::vector<double>& frameSeconds) {
+                                    const std::vector<double>& frameSeconds, const std::vector<uint64_t>& framePixels,
+                                    const RawFillRate& rawFill) {
   BenchmarkReport report;
   report.firstFrame = firstFrame;
   report.lastFrame = firstFrame + static_cast<int32_t>(frameSeconds.size()) - 1;
+  report.rawFill = rawFill;
+  report.fillCounted = !framePixels.empty() && framePixels.size() == frameSeconds.size();
   for (const TimelineSection& section : sections) {
     std::vector<double> inside;
+    std::vector<uint64_t> insidePixels;
     const int32_t first = std::max(section.first, report.firstFrame);
-    for (int32_t frame = first; frame <= std::min(section.last, report.lastFrame); ++frame)
-      inside.push_back(frameSeconds[static_cast<size_t>(frame - firstFrame)]);
+    for (int32_t frame = first; frame <= std::min(section.last, report.lastFrame); ++frame) {
+      const size_t at = static_cast<size_t>(frame - firstFrame);
+      inside.push_back(frameSeconds[at]);
+      if (report.fillCounted) insidePixels.push_back(framePixels[at]);
+    }
     report.sectionNames.push_back(SectionName(section));
+    const FillFigures fill = SummariseFill(inside, insidePixels, rawFill.pixelsPerSecond);
     report.sections.push_back(SummariseFrameTimes(std::move(inside), first));
+    report.sections.back().fill = fill;
   }
   report.total = SummariseFrameTimes(frameSeconds, firstFrame);
+  report.total.fill =
+      SummariseFill(frameSeconds, report.fillCounted ? framePixels : std::vector<uint64_t>{}, rawFill.pixelsPerSecond);
   report.slowest = SlowestFrames(frameSeconds, firstFrame, kSlowestListed);
   return report;
 }
@@ -230,6 +298,7 @@ std::string BenchmarkTable(const BenchmarkReport& report) {
   for (size_t i = 0; i < report.sections.size(); ++i) table += FiguresRow(report.sectionNames[i], report.sections[i]);
   table += FiguresRow("total", report.total);
   table += "  (slowest 1%: mean time of the slowest 1 % of frames; median and worst: frame times; all in ms)\n";
+  table += FillTable(report);
   table += "worst frame of each section, and what drew it:\n";
   for (size_t i = 0; i < report.sections.size(); ++i)
     if (report.sections[i].frames > 0) table += FrameLine(report, report.sectionNames[i], report.sections[i].worst);
@@ -264,8 +333,14 @@ std::string BenchmarkJson(const BenchmarkReport& report) {
     json += "    {\"name\": \"" + report.stages[i].name + "\", \"seconds\": " + Fixed(report.stages[i].seconds, 6) +
             ", \"cpu_seconds\": " + Fixed(report.stages[i].cpuSeconds, 6) + "}" +
             (i + 1 < report.stages.size() ? ",\n" : "\n");
+  const RawFillRate& raw = report.rawFill;
   return json + "  ],\n  \"seconds_to_first_frame\": " + Fixed(report.secondsToFirstFrame, 6) +
-         ", \"cpu_seconds_to_first_frame\": " + Fixed(report.cpuSecondsToFirstFrame, 6) + "\n}\n";
+         ", \"cpu_seconds_to_first_frame\": " + Fixed(report.cpuSecondsToFirstFrame, 6) +
+         ",\n  \"raw_fill\": {\"pixels_per_second\": " + Fixed(raw.pixelsPerSecond, 0) +
+         ", \"pixels\": " + std::to_string(raw.pixels) + ", \"seconds\": " + Fixed(raw.seconds, 6) +
+         ", \"batches\": " + std::to_string(raw.batches) + ", \"quads_per_batch\": " +
+         std::to_string(raw.quadsPerBatch) + "},\n  \"fill_counted\": " + (report.fillCounted ? "true" : "false") +
+         "\n}\n";
 }
 
 int RunBenchmark(const BenchmarkRequest& request) {
@@ -285,11 +360,17 @@ int RunBenchmark(const BenchmarkRequest& request) {
   const FrameRange range = ResolveFrameRange(request.fromSeconds, request.toSeconds);
   if (!ReportFrameRange(range, "benchmark")) return 1;
   std::vector<double> frameSeconds;
+  std::vector<uint64_t> framePixels;
   frameSeconds.reserve(static_cast<size_t>(FrameCount(range)));
+  framePixels.reserve(static_cast<size_t>(FrameCount(range)));
   double secondsToFirstFrame = 0, cpuSecondsToFirstFrame = 0;
+  FillCounter fillCounter;
+  OpenFillCounter(fillCounter);
   Progress progress = StartProgress(FrameCount(range));
   auto last = std::chrono::steady_clock::now();
-  // Each frame's time runs from the end of the one before, so it holds the swap as well.
+  StartFillCount(fillCounter);
+  // Each frame's time runs from the end of the one before, so it holds the swap as well. Its fill
+  // is counted between the same points (a swap fills nothing a query counts).
   RenderFrameRange(range, [&](int32_t) {
     glFinish();
     const auto now = std::chrono::steady_clock::now();
@@ -298,12 +379,17 @@ int RunBenchmark(const BenchmarkRequest& request) {
       cpuSecondsToFirstFrame = ProcessCpuSeconds();
     }
     frameSeconds.push_back(std::chrono::duration<double>(now - last).count());
+    if (fillCounter.available) framePixels.push_back(EndFillCount(fillCounter));
     last = now;
+    StartFillCount(fillCounter);
     return true;
   }, progress);
+  CloseFillCounter(fillCounter);
+  // After the frames, so that it changes none of them and no frame's time.
+  const RawFillRate rawFill = MeasureRawFillRate(displayConfig.windowWidth, displayConfig.windowHeight);
   FinishProgress(progress, "");
   const std::vector<TimelineSection> sections = TimelineSections(sequence.marks, sequence.startFrame, sequence.endFrame);
-  BenchmarkReport report = MakeBenchmarkReport(sections, range.first, frameSeconds);
+  BenchmarkReport report = MakeBenchmarkReport(sections, range.first, frameSeconds, framePixels, rawFill);
   report.width = displayConfig.windowWidth;
   report.height = displayConfig.windowHeight;
   report.stages = StageTimes();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sequence/sequence.h"
+#include "shell/benchmark_fill.h"
 
 struct BenchmarkRequest {
   double fromSeconds = 0;
@@ -37,6 +38,21 @@ std::vector<TimelineSection> TimelineSections(const std::vector<int16_t>& marks,
 // "15.36-30.72 s"
 std::string SectionName(const TimelineSection& section);
 
+// The pixels frames fill and how their time compares with filling as many at the raw fill rate:
+// a ratio near 1 is a section that fill alone explains, a high one spends its time elsewhere.
+struct FillFigures {
+  bool counted = false;       // every frame's fill was counted and there is a raw rate to compare with
+  double msPerFrame = 0;      // mean frame time
+  double pixelsPerFrame = 0;  // mean pixels filled
+  double fillMsPerFrame = 0;  // what pixelsPerFrame takes at the raw rate
+  double ratio = 0;           // msPerFrame / fillMsPerFrame; 0 when nothing was filled
+};
+
+// framePixels[i] is the fill of frame i of frameSeconds; counted only when both are as long and
+// not empty and the rate is above 0.
+FillFigures SummariseFill(const std::vector<double>& frameSeconds, const std::vector<uint64_t>& framePixels,
+                          double rawPixelsPerSecond);
+
 struct FrameFigures {
   int32_t frames = 0;
   double seconds = 0;         // all frame times added
@@ -44,6 +60,7 @@ struct FrameFigures {
   double slowestPercentMs = 0;  // mean of the slowest 1 % of frame times (at least one frame)
   double medianMs = 0;        // the middle frame time (the mean of the two middle ones)
   FrameTime worst;            // the slowest frame (the first of equals)
+  FillFigures fill;           // set by MakeBenchmarkReport
 };
 
 // frameSeconds[i] is the time of frame firstFrame + i.
@@ -70,11 +87,15 @@ struct BenchmarkReport {
   std::vector<StageTime> stages;
   double secondsToFirstFrame = 0;  // from the program's start to the first frame drawn
   double cpuSecondsToFirstFrame = 0;
+  RawFillRate rawFill;             // measured at the run's size before its first frame
+  bool fillCounted = false;        // the driver had occlusion queries: every frame's fill was counted
 };
 
-// frameSeconds[i] is the time of frame range.first + i.
+// frameSeconds[i] is the time of frame range.first + i, framePixels[i] its fill (empty when it was
+// not counted).
 BenchmarkReport MakeBenchmarkReport(const std::vector<TimelineSection>& sections, int32_t firstFrame,
-                                    const std::vector<double>& frameSeconds);
+                                    const std::vector<double>& frameSeconds,
+                                    const std::vector<uint64_t>& framePixels = {}, const RawFillRate& rawFill = {});
 // What the timeline draws at frame: each active layer (index and depth) with the commands that
 // draw (not those that only set state for them), the scenes it renders named. "nothing" when no
 // layer draws at the frame.

@@ -12,6 +12,7 @@
 #include "base/report.h"
 #include "data/png_io.h"
 #include "shell/frame_range.h"
+#include "shell/frame_readback.h"
 #include "shell/shell_state.h"
 
 namespace {
@@ -53,27 +54,13 @@ std::string CaptureSizeProblemForCurrentContext(int width, int height) {
   return CaptureSizeProblemForContext(width, height, limits, renderbuffer);
 }
 
-void ReadFramePixels(const FramePlan& plan, std::vector<uint8_t>& rgb) {
-  rgb.assign(static_cast<size_t>(plan.outputWidth) * plan.outputHeight * 3, 0);
-  // Read straight into place: the output's row length lets the kept part land inside black.
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glPixelStorei(GL_PACK_ROW_LENGTH, plan.outputWidth);
-  glReadBuffer(GL_BACK);
-  const size_t at = (static_cast<size_t>(plan.destY) * plan.outputWidth + plan.destX) * 3;
-  glReadPixels(plan.sourceX, plan.sourceY, plan.copyWidth, plan.copyHeight, GL_RGB, GL_UNSIGNED_BYTE,
-               rgb.data() + at);
-  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-}
-
-bool WriteBackBufferPng(const std::string& path, const FramePlan& plan) {
-  std::vector<uint8_t> rgb;
-  ReadFramePixels(plan, rgb);
+bool WriteFramePng(const std::string& path, const FramePlan& plan, const uint8_t* rgb) {
   const size_t rowBytes = static_cast<size_t>(plan.outputWidth) * 3;
   const int height = plan.outputHeight;
   // GL rows run from the bottom up, PNG rows from the top down.
-  PngImage image{plan.outputWidth, height, 3, std::vector<uint8_t>(rgb.size())};
+  PngImage image{plan.outputWidth, height, 3, std::vector<uint8_t>(FrameBytes(plan))};
   for (int y = 0; y < height; ++y)
-    std::copy_n(rgb.begin() + static_cast<long>((height - 1 - y) * rowBytes), rowBytes,
+    std::copy_n(rgb + static_cast<size_t>(height - 1 - y) * rowBytes, rowBytes,
                 image.pixels.begin() + static_cast<long>(y * rowBytes));
   std::string error;
   if (!WritePng(path, image, error)) {
@@ -133,18 +120,25 @@ int RunCapture(const CaptureRequest& request) {
   FinishLoadingNow();
   const FrameRange range = ResolveFrameRange(request.fromSeconds, request.toSeconds);
   if (!ReportFrameRange(range, "capture")) return 1;
+  FrameReadback readback;
+  if (!OpenFrameReadback(readback, request.plan, true)) return 1;
   Progress progress = StartProgress(FrameCount(range));
   int written = 0;
   const bool complete = RenderFrameRange(range, [&](int32_t frame) {
     if ((frame - range.first) % request.step != 0) return true;
     const std::string path = FramePath(request.folder, frame);
-    if (!WriteBackBufferPng(path, request.plan)) {
+    ReadFrameIntoSlot(readback, 0);
+    const uint8_t* pixels = SlotPixels(readback, 0);
+    const bool good = pixels != nullptr && WriteFramePng(path, request.plan, pixels);
+    ReleaseSlot(readback, 0);
+    if (!good) {
       Warn("capture", "cannot write " + path);
       return false;
     }
     ++written;
     return true;
   }, progress);
+  CloseFrameReadback(readback);
   if (!complete) {
     FinishProgress(progress, "");
     return 1;

@@ -35,8 +35,6 @@ std::string CaptureSizeProblemForCurrentContext(int width, int height);
 int RunCapture(const CaptureRequest& request);
 // The names of the frame files in folder (frame_NNNNNN.png), sorted; empty for a missing folder.
 std::vector<std::string> CapturedFrameFiles(const std::string& folder);
-// The back buffer made into the plan's output frame: RGB rows from the bottom up, black where the
-// picture does not reach. rgb is resized to fit.
-void ReadFramePixels(const FramePlan& plan, std::vector<uint8_t>& rgb);
-// The plan's output frame as a PNG file; false on failure.
-bool WriteBackBufferPng(const std::string& path, const FramePlan& plan);
+// A frame as the read-back gives it (the plan's output size, RGB rows from the bottom up) as a PNG
+// file; false on failure.
+bool WriteFramePng(const std::string& path, const FramePlan& plan, const uint8_t* rgb);

@@ -8,11 +8,11 @@
 #include "base/report.h"
 #include "data/convert.h"
 #include "data/resource.h"
-#include "platform/child_process.h"
 #include "platform/replace_file.h"
 #include "shell/capture.h"
 #include "shell/frame_clock.h"
 #include "shell/frame_range.h"
+#include "shell/frame_readback.h"
 
 namespace {
 
@@ -28,8 +28,10 @@ struct Codecs {
 
 const std::vector<Codecs>& KnownCodecs() {
   static const std::vector<Codecs> codecs = {
-      // yuv420p is what players and browsers can show; the preset keeps export near render speed.
-      {".mp4", {"-c:v", "libx264", "-preset", "fast", "-pix_fmt", "yuv420p"}, 18, false,
+      // yuv420p is what players and browsers can show. At constant quality a faster preset costs
+      // file size, not picture: superfast at 18 comes out as close to the frames (SSIM) as fast did
+      // at 18, in 2.5 times less processor time, which the renderer needs on two cores.
+      {".mp4", {"-c:v", "libx264", "-preset", "superfast", "-pix_fmt", "yuv420p"}, 18, false,
        {"-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart"}},
       {".webm", {"-c:v", "libvpx-vp9", "-row-mt", "1", "-deadline", "good", "-cpu-used", "4", "-pix_fmt", "yuv420p"},
        31, true, {"-c:a", "libopus", "-b:a", "160k"}},
@@ -118,7 +120,93 @@ int32_t OutputFrameCount(int32_t first, int32_t last, int fps) {
   return static_cast<int32_t>(k + 1);
 }
 
+void StartEncoderFeed(EncoderFeed& feed, ChildProcess& encoder) {
+  feed.encoder = &encoder;
+  feed.thread = std::thread([&feed] {
+    std::unique_lock lock(feed.mutex);
+    for (;;) {
+      feed.changed.wait(lock, [&feed] { return !feed.waiting.empty() || feed.stopping; });
+      if (feed.waiting.empty()) return;
+      const EncoderFeed::Frame frame = feed.waiting.front();
+      bool written = false;
+      if (!feed.failed) {
+        // The pipe may take a while: the renderer goes on meanwhile.
+        lock.unlock();
+        written = WriteToChild(*feed.encoder, frame.bytes, frame.length);
+        lock.lock();
+      }
+      if (written)
+        ++feed.framesWritten;
+      else
+        feed.failed = true;
+      feed.waiting.pop_front();
+      feed.changed.notify_all();
+    }
+  });
+}
+
+void FeedFrame(EncoderFeed& feed, int slot, const uint8_t* bytes, size_t length) {
+  {
+    const std::lock_guard lock(feed.mutex);
+    feed.waiting.push_back({slot, bytes, length});
+  }
+  feed.changed.notify_all();
+}
+
+bool AwaitSlot(EncoderFeed& feed, int slot) {
+  std::unique_lock lock(feed.mutex);
+  feed.changed.wait(lock, [&feed, slot] {
+    for (const EncoderFeed::Frame& frame : feed.waiting)
+      if (frame.slot == slot) return false;
+    return true;
+  });
+  return !feed.failed;
+}
+
+int64_t StopEncoderFeed(EncoderFeed& feed) {
+  {
+    const std::lock_guard lock(feed.mutex);
+    feed.stopping = true;
+  }
+  feed.changed.notify_all();
+  if (feed.thread.joinable()) feed.thread.join();
+  return feed.framesWritten;
+}
+
 namespace {
+
+// Output frame k is read into slot k % 2 and handed to the encoder one frame later, once the
+// next read has started: a read can finish in the driver while the program draws, and a slot is
+// read into again only after the encoder has taken its frame.
+struct ExportPipeline {
+  FrameReadback readback;
+  EncoderFeed feed;
+  int64_t read = 0;     // output frames read back
+  int handOut = -1;     // the slot read but not yet handed to the encoder
+};
+
+bool HandOut(ExportPipeline& pipeline) {
+  if (pipeline.handOut < 0) return true;
+  const uint8_t* pixels = SlotPixels(pipeline.readback, pipeline.handOut);
+  if (pixels == nullptr) {
+    Warn("export", "the driver cannot map a frame's pixel buffer");
+    return false;
+  }
+  FeedFrame(pipeline.feed, pipeline.handOut, pixels, FrameBytes(pipeline.readback.plan));
+  pipeline.handOut = -1;
+  return true;
+}
+
+bool ReadOutputFrame(ExportPipeline& pipeline) {
+  const int slot = static_cast<int>(pipeline.read % 2);
+  if (!AwaitSlot(pipeline.feed, slot)) return false;
+  ReleaseSlot(pipeline.readback, slot);
+  ReadFrameIntoSlot(pipeline.readback, slot);
+  ++pipeline.read;
+  if (!HandOut(pipeline)) return false;
+  pipeline.handOut = slot;
+  return true;
+}
 
 // The encoder has a temporary file to write; whatever happens, it either becomes the target
 // complete or is removed.
@@ -126,25 +214,29 @@ int EncodeRange(const ExportRequest& request, const FrameRange& range, PendingFi
   const int32_t musicFrames = FrameCount(range);
   const int32_t outputFrames = OutputFrameCount(range.first, range.last, request.fps);
   const double startSeconds = MsFromFrame(range.first) / 1000.0;
+  ExportPipeline pipeline;
+  if (!OpenFrameReadback(pipeline.readback, request.plan, true)) return 1;
   ChildProcess encoder;
   std::string error;
   if (!StartChildProcess(
           EncoderArguments(request, pending.temporary, kSoundtrack, startSeconds, musicFrames / 60.0), encoder,
           error)) {
     Warn("export", error);
+    CloseFrameReadback(pipeline.readback);
     return 1;
   }
   SetReplaceWriterProcess(encoder.pid);
-  const FramePlan& plan = request.plan;
-  std::vector<uint8_t> rgb;
+  StartEncoderFeed(pipeline.feed, encoder);
   Progress progress = StartProgress(musicFrames);
-  int64_t sent = 0;
-  const bool complete = RenderFrameRange(range, [&](int32_t frame) {
-    if (frame != MusicFrameOfOutputFrame(sent, range.first, request.fps)) return true;
-    ReadFramePixels(plan, rgb);
-    ++sent;
-    return WriteToChild(encoder, rgb.data(), rgb.size());
+  bool complete = RenderFrameRange(range, [&](int32_t frame) {
+    if (frame != MusicFrameOfOutputFrame(pipeline.read, range.first, request.fps)) return true;
+    return ReadOutputFrame(pipeline);
   }, progress);
+  complete = complete && HandOut(pipeline);
+  // The feed's thread reads the mapped buffers and writes the pipe: it ends before either goes.
+  const int64_t sent = StopEncoderFeed(pipeline.feed);
+  const char* path = ReadbackPathName(pipeline.readback);
+  CloseFrameReadback(pipeline.readback);
   const int encoderExit = FinishChildProcess(encoder);
   SetReplaceWriterProcess(-1);
   const double seconds = ProgressSeconds(progress);
@@ -158,10 +250,11 @@ int EncodeRange(const ExportRequest& request, const FrameRange& range, PendingFi
     Warn("export", error);
     return 1;
   }
-  std::printf("exported %d frames (%d to %d) at %d fps, %s, in %.1f s (%.1f music frames a second) into %s\n",
+  std::printf("exported %d frames (%d to %d) at %d fps, %s, in %.1f s (%.1f music frames a second, "
+              "read back through %s) into %s\n",
               outputFrames, range.first, range.last, request.fps,
-              DescribeFramePlan(plan, request.shape).c_str(), seconds, seconds > 0 ? musicFrames / seconds : 0.0,
-              request.file.c_str());
+              DescribeFramePlan(request.plan, request.shape).c_str(), seconds,
+              seconds > 0 ? musicFrames / seconds : 0.0, path, request.file.c_str());
   return 0;
 }
 

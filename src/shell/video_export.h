@@ -4,10 +4,15 @@
 // encoder has finished with every frame; an existing file stays untouched until then.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/child_process.h"
 #include "shell/letterbox.h"
 
 struct ExportRequest {
@@ -37,5 +42,33 @@ int32_t MusicFrameOfOutputFrame(int64_t k, int32_t first, int fps);
 // How many output frames a video at fps has for music frames first to last (its length is the
 // range's, to within one output frame).
 int32_t OutputFrameCount(int32_t first, int32_t last, int fps);
+// Frames go into the encoder's pipe on a thread of their own, so that the renderer draws the next
+// frame while the encoder takes this one instead of waiting on a full pipe. Frames are handed over
+// by slot (the read-back's two): a slot is free again once its frame is written, or dropped after
+// a failed write (the encoder has gone), so nobody waits on an encoder that is not there.
+struct EncoderFeed {
+  ChildProcess* encoder = nullptr;
+  std::thread thread;
+  std::mutex mutex;
+  std::condition_variable changed;
+  struct Frame {
+    int slot;
+    const uint8_t* bytes;
+    size_t length;
+  };
+  std::deque<Frame> waiting;  // handed over, not yet written; the front one is being written
+  bool failed = false;        // a write failed: every later frame is dropped
+  bool stopping = false;
+  int64_t framesWritten = 0;
+};
+
+void StartEncoderFeed(EncoderFeed& feed, ChildProcess& encoder);
+// Hands the slot's frame (bytes stay valid until the slot is free) to the feed's thread.
+void FeedFrame(EncoderFeed& feed, int slot, const uint8_t* bytes, size_t length);
+// Waits until no frame of the slot is waiting; false once a write has failed.
+bool AwaitSlot(EncoderFeed& feed, int slot);
+// Writes what is waiting, ends the thread and gives the frames written in all.
+int64_t StopEncoderFeed(EncoderFeed& feed);
+
 // Runs loading, renders the range into the encoder and waits for it. Returns the exit code.
 int RunExport(const ExportRequest& request);

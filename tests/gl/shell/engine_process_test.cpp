@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/png_io.h"
+#include <nlohmann/json.hpp>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -803,4 +804,72 @@ TEST(EngineProcess, HardwareWarningIsGoneOnceAnswered) {
   // The box's face is FLTK's grey; the production's picture is not.
   EXPECT_GT(ShareOfColour(Slurp(dir / "before.rgb"), 0xc0, 0xc0, 0xc0), 0.5);
   EXPECT_LT(ShareOfColour(Slurp(dir / "after.rgb"), 0xc0, 0xc0, 0xc0), 0.05);
+}
+
+// Capture and export read frames back through pixel buffers where the driver has them, through
+// plain reads where it does not, and the frames are the same either way.
+TEST(EngineProcess, FramesAreTheSameWithAndWithoutPixelBuffers) {
+  const std::string noBuffers = "MESA_EXTENSION_OVERRIDE=-GL_ARB_pixel_buffer_object";
+  const auto buffered = ScratchDir("readback-buffered"), plain = ScratchDir("readback-plain");
+  // Padded: the kept part lies inside black.
+  const std::string range = " --from 31 --to 31.5 --step 10 --size 200x150 --aspect pad";
+  const EngineRun a = RunEngine("--data " + Production() + " --capture " + buffered.string() + range);
+  ASSERT_EQ(a.exitCode, 0) << a.output;
+  const EngineRun b = RunEngine("--data " + Production() + " --capture " + plain.string() + range, noBuffers);
+  ASSERT_EQ(b.exitCode, 0) << b.output;
+  const std::vector<std::string> frames = FilesIn(buffered);
+  EXPECT_EQ(frames.size(), 4u);
+  EXPECT_EQ(FilesIn(plain), frames);
+  for (const std::string& name : frames) EXPECT_EQ(Slurp(buffered / name), Slurp(plain / name)) << name;
+
+  const auto video = ScratchDir("readback-export") / "plain.mp4";
+  const EngineRun exported =
+      RunEngine("--data " + Production() + " --export " + video.string() + " --from 30 --to 30.5 --size 96x72",
+                noBuffers);
+  ASSERT_EQ(exported.exitCode, 0) << exported.output;
+  EXPECT_NE(exported.output.find("exported 31 frames (1800 to 1830)"), std::string::npos) << exported.output;
+  EXPECT_NE(exported.output.find("read back through plain reads"), std::string::npos) << exported.output;
+  const auto streams = ProbeStreams(video);
+  ASSERT_EQ(streams.size(), 2u);
+  EXPECT_EQ(Field(streams[0], "nb_frames"), 31) << streams[0];
+}
+
+// The fill figures of a short run: the raw rate at the run's size, each section's pixels a frame
+// and its ratio; without occlusion queries the raw rate still, the rest null.
+TEST(EngineProcess, BenchmarkMeasuresFillPerSection) {
+  const auto dir = ScratchDir("benchmark-fill");
+  const struct {
+    std::string environment;
+    bool counted;
+  } cases[] = {{"", true}, {"MESA_EXTENSION_OVERRIDE=-GL_ARB_occlusion_query", false}};
+  for (const auto& c : cases) {
+    const auto file = dir / (c.counted ? "counted.json" : "uncounted.json");
+    const EngineRun run = RunEngine("--data " + Production() + " --benchmark --from 15 --to 15.6 --size 160x120 "
+                                    "--benchmark-json " + file.string(), c.environment);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("fill: the driver fills "), std::string::npos) << run.output;
+    const nlohmann::json json = nlohmann::json::parse(Slurp(file));
+    const auto& raw = json["raw_fill"];
+    EXPECT_GT(raw["pixels_per_second"].get<double>(), 0);
+    EXPECT_EQ(raw["pixels"].get<int64_t>(), raw["batches"].get<int64_t>() * raw["quads_per_batch"].get<int64_t>() * 160 * 120);
+    EXPECT_EQ(json["fill_counted"].get<bool>(), c.counted);
+    int withFrames = 0;
+    for (const auto& section : json["sections"]) {
+      if (section["frames"].get<int>() == 0 || !c.counted) {
+        EXPECT_TRUE(section["pixels_per_frame"].is_null()) << section;
+        EXPECT_TRUE(section["time_to_fill_ratio"].is_null()) << section;
+        continue;
+      }
+      ++withFrames;
+      // Something is drawn, and the window is filled far fewer than a thousand times over.
+      const double pixels = section["pixels_per_frame"].get<double>();
+      EXPECT_GT(pixels, 0) << section;
+      EXPECT_LT(pixels, 1000.0 * 160 * 120) << section;
+      EXPECT_GT(section["time_to_fill_ratio"].get<double>(), 0) << section;
+      EXPECT_NEAR(section["fill_ms_per_frame"].get<double>(), pixels / raw["pixels_per_second"].get<double>() * 1000,
+                  2e-3)
+          << section;
+    }
+    EXPECT_EQ(withFrames, c.counted ? 2 : 0);
+  }
 }

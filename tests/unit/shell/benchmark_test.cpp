@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 TEST(Benchmark, MarksCutTheTimelineIntoSections) {
   const struct {
     std::vector<int16_t> marks;
@@ -135,4 +137,79 @@ TEST(Benchmark, FramesAreDescribedByTheirLayersAndScenes) {
   EXPECT_NE(json.find("\"slowest\": [\n    {\"frame\": 11,"), std::string::npos) << json;
   const std::string table = BenchmarkTable(report);
   EXPECT_NE(table.find("frame     11 at    0.183 s     20.00 ms  layer 0 (depth 5)"), std::string::npos) << table;
+}
+
+TEST(Benchmark, FillIsComparedWithTheRawRateOnlyWhenBothWereMeasured) {
+  const struct {
+    std::vector<double> seconds;
+    std::vector<uint64_t> pixels;
+    double rate;
+    bool counted;
+    double pixelsPerFrame, fillMs, ratio;
+  } cases[] = {
+      // 15 ms a frame; 2 Mpixels a frame take 2 ms at a Gpixel a second.
+      {{0.010, 0.020}, {1'000'000, 3'000'000}, 1e9, true, 2e6, 2, 7.5},
+      // More pixels than 32 bits hold, summed over the run.
+      {{0.1, 0.1, 0.1}, {3'000'000'000u, 3'000'000'000u, 3'000'000'000u}, 1e10, true, 3e9, 300, 1.0 / 3},
+      // Nothing filled: counted, but no ratio to give.
+      {{0.010}, {0}, 1e9, true, 0, 0, 0},
+      // Not counted (no queries), counted for other frames, no rate, no frames.
+      {{0.010, 0.020}, {}, 1e9, false, 0, 0, 0},
+      {{0.010, 0.020}, {5}, 1e9, false, 0, 0, 0},
+      {{0.010}, {1000}, 0, false, 0, 0, 0},
+      {{}, {}, 1e9, false, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const FillFigures fill = SummariseFill(c.seconds, c.pixels, c.rate);
+    EXPECT_EQ(fill.counted, c.counted) << c.seconds.size() << " frames, " << c.pixels.size() << " counts";
+    EXPECT_NEAR(fill.pixelsPerFrame, c.pixelsPerFrame, 1e-6);
+    EXPECT_NEAR(fill.fillMsPerFrame, c.fillMs, 1e-9);
+    EXPECT_NEAR(fill.ratio, c.ratio, 1e-9);
+  }
+}
+
+TEST(Benchmark, FillOfEachSectionInTheTableAndTheJson) {
+  RawFillRate raw;
+  raw.pixelsPerSecond = 2e8;
+  raw.pixels = 84 * 64 * 48;
+  raw.batches = 7;
+  raw.quadsPerBatch = 12;
+  const std::vector<double> seconds = {0.010, 0.010, 0.030, 0.030};
+  const std::vector<uint64_t> pixels = {1'000'000, 1'000'000, 2'000'000, 4'000'000};
+  const struct {
+    std::vector<uint64_t> pixels;
+    bool counted;
+  } runs[] = {{pixels, true}, {{}, false}};
+  for (const auto& run : runs) {
+    BenchmarkReport report = MakeBenchmarkReport({{0, 1}, {2, 3}, {4, 9}}, 0, seconds, run.pixels, raw);
+    report.width = 64;
+    report.height = 48;
+    // The file is JSON whatever was measured: no NaN, no infinity, null where nothing was counted.
+    const nlohmann::json json = nlohmann::json::parse(BenchmarkJson(report));
+    EXPECT_EQ(json["fill_counted"].get<bool>(), run.counted);
+    EXPECT_DOUBLE_EQ(json["raw_fill"]["pixels_per_second"].get<double>(), 2e8);
+    EXPECT_EQ(json["raw_fill"]["pixels"].get<int64_t>(), 84 * 64 * 48);
+    const auto& sections = json["sections"];
+    ASSERT_EQ(sections.size(), 3u);
+    EXPECT_TRUE(sections[2]["pixels_per_frame"].is_null());  // no frame in the range
+    EXPECT_TRUE(sections[2]["time_to_fill_ratio"].is_null());
+    const std::string table = BenchmarkTable(report);
+    if (!run.counted) {
+      for (const char* key : {"ms_per_frame", "pixels_per_frame", "fill_ms_per_frame", "time_to_fill_ratio"})
+        EXPECT_TRUE(sections[0][key].is_null()) << key;
+      EXPECT_NE(table.find("were not counted: the driver has no occlusion queries"), std::string::npos) << table;
+      continue;
+    }
+    EXPECT_DOUBLE_EQ(sections[0]["ms_per_frame"].get<double>(), 10);
+    EXPECT_DOUBLE_EQ(sections[0]["pixels_per_frame"].get<double>(), 1e6);
+    EXPECT_DOUBLE_EQ(sections[0]["fill_ms_per_frame"].get<double>(), 5);
+    EXPECT_DOUBLE_EQ(sections[0]["time_to_fill_ratio"].get<double>(), 2);
+    EXPECT_DOUBLE_EQ(sections[1]["time_to_fill_ratio"].get<double>(), 2);  // 30 ms against 15 ms
+    EXPECT_DOUBLE_EQ(json["total"]["pixels_per_frame"].get<double>(), 2e6);
+    EXPECT_NE(table.find("fill: the driver fills 200.0 Mpixels a second at 64x48"), std::string::npos) << table;
+    // 1e6 pixels of a 64x48 window are 325.52 screens.
+    EXPECT_NE(table.find("  0.00-0.03 s                 10.00        1000000   325.52       5.00       2.00"),
+              std::string::npos)
+        << table;
+  }
 }

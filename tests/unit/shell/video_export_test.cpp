@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "support/fixtures.h"
 
 namespace {
 
@@ -76,5 +80,53 @@ TEST(VideoExport, EncoderArgumentsCarryRateQualityAndSize) {
     for (const auto& wanted : c.present) EXPECT_TRUE(HasSequence(arguments, wanted)) << c.file << " " << wanted[0];
     for (const auto& unwanted : c.absent)
       EXPECT_EQ(std::find(arguments.begin(), arguments.end(), unwanted), arguments.end()) << c.file << " " << unwanted;
+  }
+}
+
+// Frames reach the encoder whole and in order, and an encoder that goes away frees every slot
+// instead of leaving the renderer waiting for it.
+TEST(VideoExport, EncoderFeedWritesFramesInOrderAndLetsGoOfAGoneEncoder) {
+  const auto dir = ScratchDir("encoder-feed");
+  const std::string received = (dir / "received").string();
+  const struct {
+    std::string command;
+    int frames;
+    bool succeeds;
+  } cases[] = {
+      {"cat > '" + received + "'", 7, true},
+      // Takes one frame's first bytes and quits: the writes after it fail.
+      {"head -c 1000 > /dev/null", 40, false},
+      {"exit 3", 40, false},
+  };
+  for (const auto& c : cases) {
+    ChildProcess encoder;
+    std::string error;
+    ASSERT_TRUE(StartChildProcess({"/bin/sh", "-c", c.command}, encoder, error)) << error;
+    // Frames bigger than a pipe holds, each of its own byte, in the two slots in turn.
+    std::vector<std::vector<uint8_t>> slots(2);
+    EncoderFeed feed;
+    StartEncoderFeed(feed, encoder);
+    bool fed = true;
+    int frame = 0;
+    for (; frame < c.frames && fed; ++frame) {
+      const int slot = frame % 2;
+      fed = AwaitSlot(feed, slot);
+      slots[slot].assign(300'000, static_cast<uint8_t>('a' + frame));
+      if (fed) FeedFrame(feed, slot, slots[slot].data(), slots[slot].size());
+    }
+    const int64_t written = StopEncoderFeed(feed);
+    FinishChildProcess(encoder);
+    EXPECT_EQ(fed, c.succeeds) << c.command;
+    if (!c.succeeds) {
+      EXPECT_LT(written, frame) << c.command;
+      continue;
+    }
+    EXPECT_EQ(written, c.frames);
+    std::ifstream in(received, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 300'000u * c.frames);
+    for (int k = 0; k < c.frames; ++k)
+      EXPECT_EQ(std::count(bytes.begin() + k * 300'000, bytes.begin() + (k + 1) * 300'000, 'a' + k), 300'000)
+          << "frame " << k;
   }
 }
