@@ -122,3 +122,6 @@ echo "save to changed frame, $(wc -l < "$work/times") of $rounds rounds (ms):" \
   "min $(head -n 1 "$work/times")," \
   "median $(sed -n "$((($(wc -l < "$work/times") + 1) / 2))p" "$work/times")," \
   "max $(tail -n 1 "$work/times")"
+if [ "$mode" = asset ]; then
+  echo "of which the build (s): $(grep -o 'rebuilt in [0-9.]* s' "$work/run.log" | cut -d' ' -f3 | xargs)"
+fi

@@ -256,6 +256,8 @@ bool CheckTimelineSources(const TimelineSources& sources, const DefinedNames* na
 
 void CheckTimelineText(const std::string& file, const std::string& text, const DefinedNames* names,
                        std::vector<CheckMessage>& messages) {
+  TimelineSources sources;
+  AddTimelineSource(sources, file, text);
   Timeline parsed;
-  CheckTimelineSources(SingleTimelineSource(file, text), names, parsed, messages);
+  CheckTimelineSources(sources, names, parsed, messages);
 }

@@ -4,9 +4,7 @@
 #include "timeline_binary.h"
 #include "timeline_text.h"
 
-namespace {
-
-void Append(TimelineSources& sources, const std::string& path, std::string part) {
+void AddTimelineSource(TimelineSources& sources, const std::string& path, std::string part) {
   if (!part.empty() && part.back() != '\n') part += '\n';
   int lines = 0;
   for (const char c : sources.text) lines += c == '\n';
@@ -14,8 +12,6 @@ void Append(TimelineSources& sources, const std::string& path, std::string part)
   sources.firstLines.push_back(lines + 1);
   sources.text += part;
 }
-
-}  // namespace
 
 bool ReadTimelineSources(const std::vector<std::string>& paths, TimelineSources& sources,
                          std::string& unreadable) {
@@ -27,15 +23,9 @@ bool ReadTimelineSources(const std::vector<std::string>& paths, TimelineSources&
       unreadable = path;
       return false;
     }
-    Append(sources, path, std::move(part));
+    AddTimelineSource(sources, path, std::move(part));
   }
   return true;
-}
-
-TimelineSources SingleTimelineSource(const std::string& path, const std::string& text) {
-  TimelineSources sources;
-  Append(sources, path, text);
-  return sources;
 }
 
 SourceLine TimelineSourceLine(const TimelineSources& sources, int line) {

@@ -56,8 +56,8 @@ struct TimelineSources {
 // False when a file cannot be read; unreadable then names it.
 bool ReadTimelineSources(const std::vector<std::string>& paths, TimelineSources& sources,
                          std::string& unreadable);
-// One file's text as the sources of a timeline.
-TimelineSources SingleTimelineSource(const std::string& path, const std::string& text);
+// Adds a file's text after those already in sources.
+void AddTimelineSource(TimelineSources& sources, const std::string& path, std::string text);
 struct SourceLine {
   std::string path;  // empty when there are no files
   int line = 0;      // within that file; 0 for the timeline as a whole (path: the first file)
