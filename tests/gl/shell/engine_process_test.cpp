@@ -187,7 +187,8 @@ EngineRun LiveSession(const std::filesystem::path& dir, const std::string& steps
                         : start)
       << " 2> engine.log &\n"
       << "pid=$!\n"
-         "trap 'kill $pid 2> /dev/null' EXIT\n"
+         // Waits for it to end, so that nothing it started is left for the next test to find.
+         "trap 'kill $pid 2> /dev/null; wait $pid 2> /dev/null' EXIT\n"
          "for i in $(seq 300); do\n"
          "  at=$(live pos 2> /dev/null | cut -d' ' -f1); [ -n \"$at\" ] && [ \"$at\" -ge 0 ] && break; sleep 0.1\n"
          "done\n"
@@ -416,7 +417,9 @@ TEST(EngineProcess, LiveLinkRebuildsAChangedAssetAndComesBackWhereItWas) {
                             .c_str()),
             0)
       << Slurp(dir / "configure.log");
-  const std::string run = "live --timeline production/timeline --build build --engine '" +
+  // The client itself in the background (not the shell function), so that $pid is the client.
+  const std::string run = "'" + (BinaryDir() / "tools/live/glzeph-live").string() +
+                          "' --timeline production/timeline --build build --engine '" +
                           (BinaryDir() / "src/shell/glzeph").string() + "' run --batch --sound none > run.log";
   const EngineRun session = LiveSession(
       dir, "await_pixel 255 0 0 || exit 3\n"
