@@ -17,7 +17,8 @@
 # manifest does not name and packs exactly the manifest. So a deleted or renamed source leaves the
 # archive on the next build, without a clean build and without a list kept by hand.
 #
-# Targets: NAME (built by default), NAME_stage, NAME_archive, NAME_music.
+# Targets: NAME (built by default), NAME_stage, NAME_archive, NAME_music. The source folder, the
+# archive target and RUN_DIR are recorded in productions/NAME.txt of the build, for glzeph-live run.
 set(GLZEPH_PRODUCTION_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/production)
 
 # Writes text to file only when it differs, so that commands depending on the file rerun only when
@@ -186,6 +187,11 @@ function(glzeph_production name)
     COMMENT "Generating the music of ${name}"
     VERBATIM)
   add_custom_target(${name}_music DEPENDS ${music})
+
+  # What `glzeph-live run` reads to rebuild this production when one of its sources changes and
+  # to start the engine on it.
+  glzeph_write_if_changed(${PROJECT_BINARY_DIR}/productions/${name}.txt
+    "source ${src}\narchive ${name}_archive\ndata ${run}\n")
 
   add_custom_target(${name} ALL)
   add_dependencies(${name} ${name}_archive ${name}_music)

@@ -1,9 +1,11 @@
 // glzeph-live: the author's end of the live link. Connects to an engine in debug mode, moves its
-// play position, pauses it, and pushes timelines compiled from their text on every save.
+// play position, pauses it, and pushes timelines compiled from their text on every save; `run`
+// also rebuilds the production's other files when they change and restarts the engine where it was.
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,8 +19,10 @@
 #include <thread>
 #include <vector>
 
+#include "asset_loop.h"
 #include "live_connection.h"
 #include "live_protocol.h"
+#include "source_check.h"
 #include "timeline_text.h"
 
 namespace fs = std::filesystem;
@@ -66,7 +70,26 @@ std::vector<fs::path> TimelineFiles(const fs::path& folder) {
   return files;
 }
 
-// Compiles the folder's files as one timeline; a failure is printed with its file and line, and
+// The folder of the production a timeline folder belongs to.
+fs::path ProductionFolder(const fs::path& timelineFolder) {
+  fs::path folder = fs::absolute(timelineFolder).lexically_normal();
+  if (!folder.has_filename()) folder = folder.parent_path();
+  return folder.parent_path();
+}
+
+// The definition files the build checks the timeline's names against: the production's ini
+// folder beside the timeline folder, when it has one.
+std::vector<std::string> DefinitionFiles(const fs::path& timelineFolder) {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(ProductionFolder(timelineFolder) / "ini", error))
+    if (entry.path().extension() == ".ini") files.push_back(entry.path().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Checks the folder's files as the build does and compiles them as one timeline. Every finding is
+// printed with its file and line; a warning lets the timeline through, an error stops it and
 // lands in failure too.
 bool CompileFolder(const fs::path& folder, CompiledTimeline& compiled, std::string& failure) {
   const std::vector<fs::path> files = TimelineFiles(folder);
@@ -76,9 +99,13 @@ bool CompileFolder(const fs::path& folder, CompiledTimeline& compiled, std::stri
     return false;
   }
   const std::vector<std::string> paths(files.begin(), files.end());
-  if (CompileTimelineFiles(paths, compiled, failure)) return true;
-  std::fprintf(stderr, "%s\n", failure.c_str());
-  return false;
+  std::vector<CheckMessage> messages;
+  const bool ok = CheckAndCompileSources(DefinitionFiles(folder), paths, &compiled, messages);
+  for (const CheckMessage& message : messages) {
+    std::fprintf(stderr, "%s\n", FormatCheckMessage(message).c_str());
+    if (!ok && message.error && failure.empty()) failure = FormatCheckMessage(message);
+  }
+  return ok;
 }
 
 bool Push(Link& link, const std::vector<uint8_t>& bytes) {
@@ -210,9 +237,182 @@ int Watch(Link& link, const fs::path& folder) {
   return 1;
 }
 
+// ---------------------------------------------------------------- run: the loop for every file
+
+// How often `run` looks at the production's other files: a look walks the whole folder.
+constexpr int kAssetIntervalMs = 250;
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+struct EngineSetup {
+  std::string binary;
+  std::vector<std::string> args;
+  fs::path portFile;
+};
+
+// Starts the engine and connects once it plays (its loading done); false when it ended first or
+// did not play within two minutes.
+bool StartEngine(Link& link, ChildProcess& engine, const EngineSetup& setup) {
+  std::error_code ignored;
+  fs::remove(setup.portFile, ignored);  // the new engine writes its own
+  link = Link{};
+  if (!StartChild(engine, setup.binary, setup.args)) return false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (std::chrono::steady_clock::now() < until && !stopRequested) {
+    int exitCode = 0;
+    if (!ChildRunning(engine, exitCode)) {
+      std::fprintf(stderr, "glzeph-live: the engine ended (exit code %d)\n", exitCode);
+      return false;
+    }
+    if (link.fd < 0 && fs::exists(setup.portFile, ignored)) {
+      std::string why;
+      const std::optional<int> port = LiveClientPort(why);
+      if (!port || !Connect(link, *port)) {
+        if (!port) std::fprintf(stderr, "glzeph-live: %s\n", why.c_str());
+        return false;
+      }
+    }
+    if (link.fd < 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(kWatchIntervalMs));
+    } else {
+      if (!Receive(link, kWatchIntervalMs)) return false;
+      if (link.position >= 0) return true;
+    }
+  }
+  if (!stopRequested) std::fprintf(stderr, "glzeph-live: the engine did not start playing within two minutes\n");
+  return false;
+}
+
+// Runs the build's own target for the production, keeping the link alive meanwhile. False, with
+// what the build printed, when it fails.
+bool Rebuild(Link& link, const fs::path& buildDir, const ProductionBuild& production, const fs::path& log) {
+  ChildProcess build;
+  if (!StartChild(build, GLZEPH_CMAKE_COMMAND, {"--build", buildDir.string(), "--target", production.archiveTarget},
+                  log.string()))
+    return false;
+  bool linked = true;
+  int exitCode = 0;
+  while (ChildRunning(build, exitCode)) {
+    if (stopRequested) {
+      StopChild(build);
+      return false;
+    }
+    if (linked) linked = Receive(link, kWatchIntervalMs);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(kWatchIntervalMs));
+  }
+  if (exitCode == 0) return true;
+  // The end of what it printed holds the error.
+  std::ifstream in(log, std::ios::binary);
+  std::string output{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  constexpr size_t kShownBytes = 16384;
+  if (output.size() > kShownBytes) output = "...\n" + output.substr(output.size() - kShownBytes);
+  std::fprintf(stderr, "%s\nglzeph-live: the build failed (exit code %d); the engine plays on as it was\n",
+               output.c_str(), exitCode);
+  return false;
+}
+
+// A new engine on the rebuilt production, at the position the old one had, paused if it was.
+bool Restart(Link& link, ChildProcess& engine, const EngineSetup& setup, const std::optional<Tempo>& tempo) {
+  const int32_t at = std::max(link.position, 0);
+  const bool paused = link.paused;
+  if (link.fd >= 0) close(link.fd);
+  StopChild(engine);
+  if (!StartEngine(link, engine, setup)) return false;
+  // Held first, so that the seek draws exactly the frame sought.
+  if (paused && !SendText(link, "PAUSE\n")) return false;
+  if (!Seek(link, at)) return false;
+  std::printf("the engine is back at %s, %s\n", Clock(at, tempo).c_str(), paused ? "paused" : "playing");
+  return true;
+}
+
+// The first file that is new, changed or gone.
+fs::path FirstChange(const FolderStamps& before, const FolderStamps& now) {
+  for (const auto& [path, stamp] : now) {
+    const auto it = before.find(path);
+    if (it == before.end() || !(it->second == stamp)) return path;
+  }
+  for (const auto& [path, stamp] : before)
+    if (now.count(path) == 0) return path;
+  return {};
+}
+
+int Run(const fs::path& folder, const fs::path& buildDir, const std::string& engineBinary,
+        const std::vector<std::string>& engineArgs) {
+  const fs::path production = ProductionFolder(folder);
+  std::string why;
+  const std::optional<ProductionBuild> build = FindProductionBuild(buildDir, production, why);
+  if (!build) {
+    std::fprintf(stderr, "glzeph-live: %s\n", why.c_str());
+    return 1;
+  }
+  char workTemplate[] = "/tmp/glzeph-live-XXXXXX";
+  if (mkdtemp(workTemplate) == nullptr) {
+    std::fprintf(stderr, "glzeph-live: cannot make a work folder in /tmp: %s\n", std::strerror(errno));
+    return 1;
+  }
+  const fs::path work = workTemplate;
+  // The engine names its port in a file: the author's own when GLZEPH_LIVE_PORT_FILE names one
+  // (other clients find the engine through it), else one of this run.
+  const char* named = std::getenv(kLivePortFileVariable);
+  EngineSetup setup;
+  setup.portFile = named != nullptr && *named != 0 ? fs::absolute(named) : work / "port";
+  setenv(kLivePortFileVariable, setup.portFile.c_str(), 1);
+  setup.binary = engineBinary;
+  setup.args = {"--data", build->data.string(), "--live"};
+  setup.args.insert(setup.args.end(), engineArgs.begin(), engineArgs.end());
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, [](int) { stopRequested = 1; });
+
+  Link link;
+  ChildProcess engine;
+  int code = 1;
+  if (StartEngine(link, engine, setup)) {
+    std::printf("playing %s; watching %s\n", build->data.string().c_str(), production.string().c_str());
+    std::fflush(stdout);
+    auto timeline = Stamps(folder);
+    auto assets = ProductionStamps(production, folder);
+    std::optional<Tempo> tempo;
+    CompiledTimeline compiled;
+    std::string failure;
+    if (CompileFolder(folder, compiled, failure)) tempo = compiled.timeline.tempo;
+    auto lastLook = std::chrono::steady_clock::now();
+    while (!stopRequested) {
+      if (!Receive(link, kWatchIntervalMs)) {
+        if (!stopRequested) std::fprintf(stderr, "glzeph-live: the engine closed the link\n");
+        break;
+      }
+      if (const auto now = Stamps(folder); now != timeline) {
+        timeline = now;
+        PushFolder(link, folder, &tempo);
+      }
+      if (std::chrono::steady_clock::now() - lastLook < std::chrono::milliseconds(kAssetIntervalMs)) continue;
+      lastLook = std::chrono::steady_clock::now();
+      const auto now = ProductionStamps(production, folder);
+      if (now == assets) continue;
+      std::printf("%s changed: rebuilding\n", FirstChange(assets, now).string().c_str());
+      std::fflush(stdout);
+      assets = now;
+      const auto started = std::chrono::steady_clock::now();
+      if (!Rebuild(link, buildDir, *build, work / "build.log")) continue;
+      std::printf("rebuilt in %.1f s; restarting the engine\n",
+                  std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+      std::fflush(stdout);
+      if (!Restart(link, engine, setup, tempo)) break;
+      std::fflush(stdout);
+      // What the build saw is what the new engine plays.
+      assets = ProductionStamps(production, folder);
+    }
+    code = stopRequested ? 0 : 1;
+  }
+  if (link.fd >= 0) close(link.fd);
+  StopChild(engine);
+  std::error_code ignored;
+  fs::remove_all(work, ignored);
+  return code;
+}
+
 int Usage() {
   std::fprintf(stderr,
-               "usage: glzeph-live [--timeline DIR] [COMMAND]\n"
+               "usage: glzeph-live [--timeline DIR] [--build DIR] [--engine PATH] [COMMAND]\n"
                "  (none, on a terminal)  interactive: keys move, pause and step; saves are pushed\n"
                "  pos                    print the position (units of 40 ms, seconds, bar, beat)\n"
                "  seek SECONDS | seek mark N\n"
@@ -220,6 +420,11 @@ int Usage() {
                "  step frame|beat|bar [-]  one unit of 40 ms, a beat or a bar, back with -\n"
                "  push                   compile the timeline folder and send it once\n"
                "  watch                  push on every save of a timeline file\n"
+               "  run [ENGINE OPTION]...  start the engine in debug mode on the build of the production\n"
+               "                         the timeline folder belongs to, push timeline saves, and on a\n"
+               "                         save of any other file of the production rebuild it and\n"
+               "                         restart the engine where it was (--build DIR: the build,\n"
+               "                         default build; --engine PATH: default DIR/src/shell/glzeph)\n"
                "The timeline folder is production/timeline unless --timeline names one;\n"
                "GLZEPH_LIVE_PORT chooses the port (default %d); GLZEPH_LIVE_PORT_FILE names a file\n"
                "the engine writes its port to, which the client then reads.\n",
@@ -231,11 +436,17 @@ int Usage() {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  fs::path folder = "production/timeline";
-  if (args.size() >= 2 && args[0] == "--timeline") {
-    folder = args[1];
+  fs::path folder = "production/timeline", buildDir = "build";
+  std::string engine;
+  while (args.size() >= 2 && (args[0] == "--timeline" || args[0] == "--build" || args[0] == "--engine")) {
+    if (args[0] == "--timeline") folder = args[1];
+    else if (args[0] == "--build") buildDir = args[1];
+    else engine = args[1];
     args.erase(args.begin(), args.begin() + 2);
   }
+  if (!args.empty() && args[0] == "run")
+    return Run(folder, buildDir, engine.empty() ? (buildDir / "src/shell/glzeph").string() : engine,
+               std::vector<std::string>(args.begin() + 1, args.end()));
   std::string why;
   const std::optional<int> port = LiveClientPort(why);
   if (!port) {

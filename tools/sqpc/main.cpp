@@ -47,14 +47,15 @@ bool WriteFile(const std::string& path, const void* data, size_t size) {
   return !error;
 }
 
-int Compile(const std::vector<std::string>& args) {
+// A mistake the engine would not play as written stops the compile before anything is written;
+// warnings are printed and the compile goes on.
+int Compile(const std::vector<std::string>& iniFiles, const std::vector<std::string>& args) {
   const std::vector<std::string> parts(args.begin(), args.end() - 1);
   CompiledTimeline compiled;
-  std::string failure;
-  if (!CompileTimelineFiles(parts, compiled, failure)) {
-    std::fprintf(stderr, "%s\n", failure.c_str());
-    return 1;
-  }
+  std::vector<CheckMessage> messages;
+  const bool ok = CheckAndCompileSources(iniFiles, parts, &compiled, messages);
+  for (const CheckMessage& message : messages) std::fprintf(stderr, "%s\n", FormatCheckMessage(message).c_str());
+  if (!ok) return 1;
   if (!WriteFile(args.back(), compiled.bytes.data(), compiled.bytes.size())) {
     std::fprintf(stderr, "sqpc: cannot write %s\n", args.back().c_str());
     return 1;
@@ -112,11 +113,7 @@ int main(int argc, char** argv) {
   const std::string verb = args[0];
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   if (verb == "check") return CheckSources(iniFiles, rest) > 0 ? 1 : 0;
-  if (verb == "compile" && rest.size() >= 2) {
-    // A mistake the engine would not play as written stops the compile before anything is written.
-    if (CheckSources(iniFiles, std::vector<std::string>(rest.begin(), rest.end() - 1)) > 0) return 1;
-    return Compile(rest);
-  }
+  if (verb == "compile" && rest.size() >= 2) return Compile(iniFiles, rest);
   if (verb == "decompile") return Decompile(rest);
   return Usage();
 }

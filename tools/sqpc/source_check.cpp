@@ -1,10 +1,9 @@
 #include "source_check.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "definition_check.h"
+#include "timeline_binary.h"
 #include "timeline_check.h"
 
 bool TakeIniOptions(std::vector<std::string>& args, std::vector<std::string>& iniFiles) {
@@ -21,21 +20,32 @@ bool TakeIniOptions(std::vector<std::string>& args, std::vector<std::string>& in
   return true;
 }
 
-int CheckSources(const std::vector<std::string>& iniFiles, const std::vector<std::string>& timelineFiles) {
-  std::vector<CheckMessage> messages;
+bool CheckAndCompileSources(const std::vector<std::string>& iniFiles, const std::vector<std::string>& timelineFiles,
+                            CompiledTimeline* compiled, std::vector<CheckMessage>& messages) {
+  const size_t first = messages.size();
   DefinedNames names;
   CollectDefinedNames(iniFiles, names, messages);
-  if (messages.empty())
+  if (messages.size() == first)
     for (const std::string& file : iniFiles) CheckDefinitionFile(file, names, messages);
-  for (const std::string& file : timelineFiles) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-      messages.push_back({file, 0, 0, true, "cannot read the file"});
-      continue;
+  if (!timelineFiles.empty()) {
+    TimelineSources sources;
+    std::string unreadable;
+    Timeline parsed;
+    if (!ReadTimelineSources(timelineFiles, sources, unreadable)) {
+      messages.push_back({unreadable, 0, 0, true, "cannot read the file"});
+    } else if (CheckTimelineSources(sources, iniFiles.empty() ? nullptr : &names, parsed, messages) &&
+               compiled != nullptr) {
+      compiled->bytes = WriteTimelineBytes(parsed);
+      compiled->timeline = std::move(parsed);
     }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    CheckTimelineText(file, text, iniFiles.empty() ? nullptr : &names, messages);
   }
+  std::vector<CheckMessage> found(messages.begin() + static_cast<std::ptrdiff_t>(first), messages.end());
+  return CountErrors(found) == 0;
+}
+
+int CheckSources(const std::vector<std::string>& iniFiles, const std::vector<std::string>& timelineFiles) {
+  std::vector<CheckMessage> messages;
+  CheckAndCompileSources(iniFiles, timelineFiles, nullptr, messages);
   for (const CheckMessage& message : messages) std::fprintf(stderr, "%s\n", FormatCheckMessage(message).c_str());
   return CountErrors(messages);
 }

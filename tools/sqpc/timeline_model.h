@@ -31,13 +31,18 @@ struct TimelineParam {
   // fraction came early); -1: the number of keys.
   int keyCount = -1;
   std::string text;
-  int line = 0;  // where the text form gave it (0: read from a binary file)
+  // Where the text form gave it (0: read from a binary file): the line, the columns (from 1) of
+  // the name, of the value and of each key, and whether the value was a quoted text. The checks
+  // point at these; the file does not hold them.
+  int line = 0, column = 0, valueColumn = 0;
+  bool quoted = false;
+  std::vector<int> keyColumns;
 };
 
 struct TimelineEffect {
   std::string command, subCommand;
   std::vector<TimelineParam> params;
-  int line = 0;
+  int line = 0, commandColumn = 0, subCommandColumn = 0;
 };
 
 struct TimelineLayer {
@@ -50,6 +55,8 @@ struct TimelineLayer {
   int afterDepth = 0, afterDepth2 = 0;
   std::vector<TimelineEffect> effects;
   int line = 0;
+  // The line and column of the value of the layer's length and depth lines; 0 when not given.
+  int lengthLine = 0, lengthColumn = 0, depthLine = 0, depthColumn = 0;
 };
 
 // The fields of the file that the engine skips, as the compiler writes them unless told otherwise.

@@ -205,6 +205,7 @@ struct LineParser {
       double number = 0;
       if (fraction > kKeyListEndFraction && !ParseDouble(place, number, problem)) musicalEnd = i;
       p.keys.push_back({fraction, value});
+      p.keyColumns.push_back(t.columns[i]);
       ++i;
     }
     if (p.keys.size() == before || p.keys.size() > 255)
@@ -217,9 +218,12 @@ struct LineParser {
   TimelineParam Param(int line) const {
     TimelineParam p;
     p.line = line;
+    p.column = t.columns[0];
     p.name = LineText(0, true);
     if (t.words.size() < 3) Fail(1, "a parameter reads NAME = value");
     size_t i = 2;
+    p.valueColumn = t.columns[i];
+    p.quoted = t.quoted[i];
     auto next = [&](const char* what) -> size_t {
       if (i >= t.words.size()) Fail(t.words.size() - 1, std::string("missing ") + what);
       return i++;
@@ -360,11 +364,17 @@ struct LineParser {
     } else if (word == "start") {
       NeedLayer().start = Time(Arg(1), TimeUse::kMoment);
     } else if (word == "length") {
-      NeedLayer().length = Time(Arg(1), TimeUse::kSpan);
+      TimelineLayer& settings = NeedLayer();
+      settings.length = Time(Arg(1), TimeUse::kSpan);
+      settings.lengthLine = line;
+      settings.lengthColumn = t.columns[1];
     } else if (word == "offset") {
       NeedLayer().offset = Time(Arg(1), TimeUse::kSpan);
     } else if (word == "depth") {
-      NeedLayer().depth = Integer(Arg(1), 0, 255);
+      TimelineLayer& settings = NeedLayer();
+      settings.depth = Integer(Arg(1), 0, 255);
+      settings.depthLine = line;
+      settings.depthColumn = t.columns[1];
     } else if (word == "scale") {
       NeedLayer().scale = Number(Arg(1));
     } else if (word == "enabled") {
@@ -378,7 +388,11 @@ struct LineParser {
       if (layer->effects.size() == 255) Fail(0, "a layer holds at most 255 effects");
       TimelineEffect effect;
       effect.command = LineText(Arg(1), true);
-      if (t.words.size() > 2) effect.subCommand = LineText(2, true);
+      effect.commandColumn = t.columns[1];
+      if (t.words.size() > 2) {
+        effect.subCommand = LineText(2, true);
+        effect.subCommandColumn = t.columns[2];
+      }
       effect.line = line;
       layer->effects.push_back(std::move(effect));
     } else {

@@ -45,3 +45,21 @@ struct CompiledTimeline {
 // "FILE:LINE:COLUMN: message" (or "FILE:LINE: message", or "FILE: cannot read").
 bool CompileTimelineFiles(const std::vector<std::string>& paths, CompiledTimeline& compiled,
                           std::string& failure);
+
+// The files of a timeline joined into one text, and the way back from a line of that text to the
+// file and line it came from.
+struct TimelineSources {
+  std::vector<std::string> paths;
+  std::vector<int> firstLines;  // of each file within text
+  std::string text;
+};
+// False when a file cannot be read; unreadable then names it.
+bool ReadTimelineSources(const std::vector<std::string>& paths, TimelineSources& sources,
+                         std::string& unreadable);
+// Adds a file's text after those already in sources.
+void AddTimelineSource(TimelineSources& sources, const std::string& path, std::string text);
+struct SourceLine {
+  std::string path;  // empty when there are no files
+  int line = 0;      // within that file; 0 for the timeline as a whole (path: the first file)
+};
+SourceLine TimelineSourceLine(const TimelineSources& sources, int line);

@@ -262,10 +262,18 @@ EditOutcome StudioProject::Replace(const std::string& file, const std::string& e
     }
   }
   // The authoring checks: an edit may not bring in an error (the compile would refuse the folder),
-  // and the page hears of the warnings it brings in.
+  // and the page hears of the warnings it brings in. They read the folder as the compiler does: a
+  // file may use the tempo line of an earlier one.
+  auto check = [&](const std::string& edited, std::vector<CheckMessage>& messages) {
+    TimelineSources sources;
+    for (const TimelineSource& each : now.files)
+      AddTimelineSource(sources, each.name, each.name == file ? edited : each.text);
+    Timeline parsed;
+    CheckTimelineSources(sources, nullptr, parsed, messages);
+  };
   std::vector<CheckMessage> before, after;
-  CheckTimelineText(file, source->text, nullptr, before);
-  CheckTimelineText(file, text, nullptr, after);
+  check(source->text, before);
+  check(text, after);
   auto known = [&](const CheckMessage& m) {
     return std::any_of(before.begin(), before.end(), [&](const CheckMessage& b) { return b.text == m.text; });
   };

@@ -170,22 +170,26 @@ TEST(EngineProcess, ExportWritesEveryFrameOfTheRangeWithItsSoundtrack) {
 namespace {
 
 // Runs steps (bash) in dir against the engine in debug mode on the sample production, once it
-// plays. The steps have the client as `live`, the engine as $pid, its log as engine.log, the
+// plays; start, when given, is the command (run in the background) that starts it instead. The
+// steps have the client as `live`, the engine (or start's command) as $pid, its log as engine.log, the
 // port file as port, and helpers: `pixel` prints the colour at the centre of the window as
 // "R G B" (read back from the X screen, as a person sees it), `pixel_at PX PY` the colour at PX %
 // of the width and PY % of the height from the top left, `await_pixel R G B` waits up to five
 // seconds for that colour at the centre, and `frame_sum` prints a checksum of the whole window. The result is the script's exit code; its output and the
 // engine's come with it.
-EngineRun LiveSession(const std::filesystem::path& dir, const std::string& steps) {
+EngineRun LiveSession(const std::filesystem::path& dir, const std::string& steps, const std::string& start = "") {
   const auto script = dir / "live.sh";
   std::ofstream(script)
       << "cd '" << dir.string() << "'\n"
       << "export GLZEPH_LIVE_PORT=0 GLZEPH_LIVE_PORT_FILE='" << (dir / "port").string() << "'\n"
       << "live() { '" << (BinaryDir() / "tools/live/glzeph-live").string() << "' \"$@\"; }\n"
-      << "'" << (BinaryDir() / "src/shell/glzeph").string() << "' --data '" << Production()
-      << "' --live --batch --sound none 2> engine.log &\n"
+      << (start.empty() ? "'" + (BinaryDir() / "src/shell/glzeph").string() + "' --data '" + Production() +
+                              "' --live --batch --sound none"
+                        : start)
+      << " 2> engine.log &\n"
       << "pid=$!\n"
-         "trap 'kill $pid 2> /dev/null' EXIT\n"
+         // Waits for it to end, so that nothing it started is left for the next test to find.
+         "trap 'kill $pid 2> /dev/null; wait $pid 2> /dev/null' EXIT\n"
          "for i in $(seq 300); do\n"
          "  at=$(live pos 2> /dev/null | cut -d' ' -f1); [ -n \"$at\" ] && [ \"$at\" -ge 0 ] && break; sleep 0.1\n"
          "done\n"
@@ -377,6 +381,68 @@ TEST(EngineProcess, LiveLinkShowsATimelineFaultOverThePicture) {
            "for i in $(seq 50); do [ \"$(pixel_at 95 24)\" = '255 0 0' ] && break; sleep 0.1; done\n"
            "[ \"$(pixel_at 95 24)\" = '255 0 0' ] || exit 11\n");
   EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+// A saved texture program is rebuilt by the build's own rules and the engine restarted on the new
+// archive, paused at the position it had; a program that does not assemble leaves the engine
+// alone. The production is a scratch one of one sprite whose material is a flat colour, built by
+// a scratch project with this build's tools.
+TEST(EngineProcess, LiveLinkRebuildsAChangedAssetAndComesBackWhereItWas) {
+  if (std::system("command -v xdotool > /dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
+  const auto dir = ScratchDir("live-assets");
+  const auto production = dir / "production";
+  for (const char* folder : {"ini", "textures", "timeline"}) std::filesystem::create_directories(production / folder);
+  std::ofstream(production / "ini" / "10-panel.ini") << "[MATERIALS]\nPARAM=PANEL,TEX\\PANEL.TEX,64,RGB,NORMAL,REPEAT,1,0,0\n"
+                                                        "[SPRITES]\nPARAM=PANEL,PANEL,REPLACE,0.6,0.6\n";
+  std::ofstream(production / "textures" / "panel.txt") << "section 0\nFill layer=4 r=255 g=0 b=0\n";
+  std::ofstream(production / "timeline" / "10-panel.txt")
+      << "timeline \"panel\"\nstart 0\nend 9\n"
+         "layer \"panel\"\n  start 0\n  length 10\n  depth 12\n"
+         "  effect SPRITE MATERIAL\n    NAME = \"PANEL\"\n    MATERIALN = \"PANEL\"\n    ENV = \"REPLACE\"\n"
+         "  effect SPRITE ANIMATE\n    NAME = \"PANEL\"\n    X = 0.5\n    Y = 0.5\n    DX = 0.6\n    DY = 0.6\n"
+         "  effect SPRITE RENDER\n    NAME = \"PANEL\"\n    DEPTH = 0\n    STYLE = 0\n";
+  std::filesystem::create_directories(dir / "project");
+  std::ofstream project(dir / "project" / "CMakeLists.txt");
+  project << "cmake_minimum_required(VERSION 3.25)\nproject(scratch NONE)\n";
+  for (const char* tool : {"sqpc", "texasm", "imgenc", "max3ds", "zippack", "musicgen"})
+    project << "add_executable(" << tool << " IMPORTED)\nset_target_properties(" << tool
+            << " PROPERTIES IMPORTED_LOCATION " << (BinaryDir() / "tools" / tool / tool).string() << ")\n";
+  project << "include(" << (SourceDir() / "cmake/Production.cmake").string() << ")\n"
+          << "glzeph_production(scratch SOURCE_DIR " << production.string() << " RUN_DIR " << (dir / "run").string()
+          << " STAGE_DIR " << (dir / "stage").string() << " MUSIC_BARS 4)\n";
+  project.close();
+  const std::string build = (dir / "build").string();
+  ASSERT_EQ(std::system(("cmake -S '" + (dir / "project").string() + "' -B '" + build + "' -G Ninja > '" +
+                         (dir / "configure.log").string() + "' 2>&1 && cmake --build '" + build + "' >> '" +
+                         (dir / "configure.log").string() + "' 2>&1")
+                            .c_str()),
+            0)
+      << Slurp(dir / "configure.log");
+  // The client itself in the background (not the shell function), so that $pid is the client.
+  const std::string run = "'" + (BinaryDir() / "tools/live/glzeph-live").string() +
+                          "' --timeline production/timeline --build build --engine '" +
+                          (BinaryDir() / "src/shell/glzeph").string() + "' run --batch --sound none > run.log";
+  const EngineRun session = LiveSession(
+      dir, "await_pixel 255 0 0 || exit 3\n"
+           "live seek 3 || exit 4\n"
+           "sleep 0.3; live pause || exit 5; sleep 0.3\n"
+           "a=$(live pos | cut -d' ' -f1)\n"
+           "sed -i 's/r=255 g=0 b=0/r=0 g=0 b=255/' production/textures/panel.txt\n"
+           "for i in $(seq 600); do grep -q 'the engine is back' run.log && break; sleep 0.1; done\n"
+           "await_pixel 0 0 255 || exit 6\n"
+           "b=$(live pos); echo \"paused at $a, after the restart: $b\"\n"
+           "[ \"$(echo $b | cut -d' ' -f1)\" = \"$a\" ] || exit 7\n"
+           "echo \"$b\" | grep -q paused || exit 8\n"
+           // A program that does not assemble: the build fails, the engine plays on untouched.
+           "echo 'NoSuchOperation layer=4' >> production/textures/panel.txt\n"
+           "for i in $(seq 600); do grep -q 'the build failed' engine.log && break; sleep 0.1; done\n"
+           "grep -q 'the build failed' engine.log || exit 9\n"
+           "grep -q 'NoSuchOperation' engine.log || exit 10\n"
+           "[ $(grep -c 'the engine is back' run.log) = 1 ] || exit 11\n"
+           "await_pixel 0 0 255 || exit 12\n"
+           "[ \"$(live pos | cut -d' ' -f1)\" = \"$a\" ] || exit 13\n",
+      run);
+  EXPECT_EQ(session.exitCode, 0) << session.output << Slurp(dir / "run.log");
 }
 
 namespace {

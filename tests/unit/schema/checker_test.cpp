@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "definition_check.h"
+#include "source_check.h"
 #include "timeline_check.h"
 
 namespace {
@@ -102,6 +103,36 @@ TEST(TimelineCheck, WithoutDefinitionsNamesAreNotChecked) {
   std::vector<CheckMessage> messages;
   CheckTimelineText("t.txt", "layer\n  effect SCENE3D RENDER\n    NAME = \"ANYTHING\"\n", nullptr, messages);
   EXPECT_TRUE(messages.empty());
+}
+
+// Timeline files are checked as the compiler reads them, one after the other as one timeline: a
+// later file may use the tempo of an earlier one, and each message names the file and the line
+// within it.
+TEST(TimelineCheck, ChecksSeveralFilesAsOneTimelineAndNamesTheFileAtFault) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "timeline_check_files";
+  std::filesystem::create_directories(folder);
+  const std::string head = (folder / "10-head.txt").string(), layer = (folder / "20-layer.txt").string();
+  std::ofstream(head) << "timeline \"t\"\ntempo 120 4 0\nend 10\n";
+  struct Row {
+    const char* body;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"layer \"a\"\n  length 8b\n  effect GL CLEARCOLOR\n    A = linear 2b:0 1b:1\n",
+       ":4:21: warning: keys out of order: 0.124481 comes after 0.248963"},
+      {"layer \"a\"\n  length 8b\n  depth deep\n", ":3:9: error: "},
+  };
+  for (const Row& row : rows) {
+    std::ofstream(layer) << row.body;
+    std::vector<CheckMessage> messages;
+    CompiledTimeline compiled;
+    const bool warningOnly = std::string(row.message).find("warning") != std::string::npos;
+    EXPECT_EQ(CheckAndCompileSources({}, {head, layer}, &compiled, messages), warningOnly);
+    EXPECT_EQ(compiled.bytes.empty(), !warningOnly);
+    ASSERT_EQ(messages.size(), 1u) << row.body;
+    EXPECT_EQ(FormatCheckMessage(messages[0]).rfind(layer + row.message, 0), 0u) << FormatCheckMessage(messages[0]);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 class DefinitionCheck : public testing::Test {
