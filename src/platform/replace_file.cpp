@@ -56,6 +56,18 @@ bool BeginReplace(const std::string& target, PendingFile& pending, std::string& 
     error = "cannot write " + target + ": " + std::strerror(errno);
     return false;
   }
+  // mkstemps makes the file private to its owner; the finished file should carry the permissions
+  // the user would get from any other program: the replaced file's own, or the umask's for a new one.
+  struct stat existing {};
+  mode_t mode = 0;
+  if (stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    mode = existing.st_mode & 07777;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  fchmod(fd, mode);
   pending.fd = fd;
   pending.target = target;
   pending.temporary = name;

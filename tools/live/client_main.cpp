@@ -255,7 +255,10 @@ struct EngineSetup {
 bool StartEngine(Link& link, ChildProcess& engine, const EngineSetup& setup) {
   std::error_code ignored;
   fs::remove(setup.portFile, ignored);  // the new engine writes its own
-  link = Link{};
+  // A fresh start: the old engine's position must not pass for the new one's.
+  link.Close();
+  link.position = -1;
+  link.paused = false;
   if (!StartChild(engine, setup.binary, setup.args)) return false;
   const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
   while (std::chrono::steady_clock::now() < until && !stopRequested) {
@@ -264,7 +267,7 @@ bool StartEngine(Link& link, ChildProcess& engine, const EngineSetup& setup) {
       std::fprintf(stderr, "glzeph-live: the engine ended (exit code %d)\n", exitCode);
       return false;
     }
-    if (link.fd < 0 && fs::exists(setup.portFile, ignored)) {
+    if (!link.IsOpen() && fs::exists(setup.portFile, ignored)) {
       std::string why;
       const std::optional<int> port = LiveClientPort(why);
       if (!port || !Connect(link, *port)) {
@@ -272,7 +275,7 @@ bool StartEngine(Link& link, ChildProcess& engine, const EngineSetup& setup) {
         return false;
       }
     }
-    if (link.fd < 0) {
+    if (!link.IsOpen()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(kWatchIntervalMs));
     } else {
       if (!Receive(link, kWatchIntervalMs)) return false;
@@ -315,7 +318,7 @@ bool Rebuild(Link& link, const fs::path& buildDir, const ProductionBuild& produc
 bool Restart(Link& link, ChildProcess& engine, const EngineSetup& setup, const std::optional<Tempo>& tempo) {
   const int32_t at = std::max(link.position, 0);
   const bool paused = link.paused;
-  if (link.fd >= 0) close(link.fd);
+  link.Close();
   StopChild(engine);
   if (!StartEngine(link, engine, setup)) return false;
   // Held first, so that the seek draws exactly the frame sought.
@@ -362,7 +365,7 @@ int Run(const fs::path& folder, const fs::path& buildDir, const std::string& eng
   setup.args.insert(setup.args.end(), engineArgs.begin(), engineArgs.end());
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, [](int) { stopRequested = 1; });
 
-  Link link;
+  Link link("glzeph-live");
   ChildProcess engine;
   int code = 1;
   if (StartEngine(link, engine, setup)) {
@@ -403,7 +406,7 @@ int Run(const fs::path& folder, const fs::path& buildDir, const std::string& eng
     }
     code = stopRequested ? 0 : 1;
   }
-  if (link.fd >= 0) close(link.fd);
+  link.Close();
   StopChild(engine);
   std::error_code ignored;
   fs::remove_all(work, ignored);

@@ -1,6 +1,7 @@
 // Files a run writes replace what was there only when complete, and the encoder that runs is the
 // one the user's PATH named.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,6 +48,31 @@ TEST(ReplaceFile, TheTargetChangesOnlyWhenTheNewFileIsComplete) {
 
   EXPECT_FALSE(ReplaceFileContent((dir / "no-such-folder" / "x.json").string(), "new", error));
   EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+}
+
+// A finished file is as readable as any other program's output: a new one gets the umask's
+// permissions, a replaced one keeps its own.
+TEST(ReplaceFile, TheFinishedFileHasTheUsualPermissions) {
+  const auto dir = ScratchDir("replace-mode");
+  const mode_t mask = umask(022);
+  std::string error;
+  struct Case {
+    const char* name;
+    mode_t before;  // 0: no file before
+    mode_t after;
+  };
+  for (const Case& c : {Case{"new.mp4", 0, 0644}, Case{"private.mp4", 0600, 0600}, Case{"shared.mp4", 0664, 0664}}) {
+    const auto target = dir / c.name;
+    if (c.before != 0) {
+      std::ofstream(target) << "old";
+      std::filesystem::permissions(target, static_cast<std::filesystem::perms>(c.before));
+    }
+    ASSERT_TRUE(ReplaceFileContent(target.string(), "new", error)) << error;
+    struct stat info {};
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.after) << c.name;
+  }
+  umask(mask);
 }
 
 // Killed while the new file is open: the old one stays and nothing is left beside it.
