@@ -2,3 +2,9 @@
 #pragma once
 
 void* GetGlProcAddress(const char* name);
+
+// The same, typed: proc becomes the entry point, or null.
+template <typename Proc>
+void LookUpGlProc(Proc& proc, const char* name) {
+  proc = reinterpret_cast<Proc>(GetGlProcAddress(name));
+}

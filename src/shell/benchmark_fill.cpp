@@ -28,11 +28,6 @@ struct QueryProcs {
 // Looked up by OpenFillCounter on the GL thread; only used after it found them all.
 QueryProcs procs;
 
-template <typename Proc>
-void Look(Proc& proc, const char* name) {
-  proc = reinterpret_cast<Proc>(GetGlProcAddress(name));
-}
-
 // A texture with detail everywhere, so that filtering and the texture cache work as on a real layer.
 unsigned MakeFillTexture() {
   std::vector<uint8_t> texels(static_cast<size_t>(kFillTextureSide) * kFillTextureSide * 4);
@@ -148,12 +143,12 @@ void OpenFillCounter(FillCounter& counter) {
   counter = FillCounter{};
   // Mesa hands out an address for any name, so the extension string must agree too.
   if (glutExtensionSupported("GL_ARB_occlusion_query") == 0) return;
-  Look(procs.genQueries, "glGenQueriesARB");
-  Look(procs.deleteQueries, "glDeleteQueriesARB");
-  Look(procs.beginQuery, "glBeginQueryARB");
-  Look(procs.endQuery, "glEndQueryARB");
-  Look(procs.getQueryiv, "glGetQueryivARB");
-  Look(procs.getQueryObjectuiv, "glGetQueryObjectuivARB");
+  LookUpGlProc(procs.genQueries, "glGenQueriesARB");
+  LookUpGlProc(procs.deleteQueries, "glDeleteQueriesARB");
+  LookUpGlProc(procs.beginQuery, "glBeginQueryARB");
+  LookUpGlProc(procs.endQuery, "glEndQueryARB");
+  LookUpGlProc(procs.getQueryiv, "glGetQueryivARB");
+  LookUpGlProc(procs.getQueryObjectuiv, "glGetQueryObjectuivARB");
   if (!procs.genQueries || !procs.deleteQueries || !procs.beginQuery || !procs.endQuery || !procs.getQueryiv ||
       !procs.getQueryObjectuiv)
     return;

@@ -116,14 +116,13 @@ void ProbeGlCapabilities() {
   }
   // Mesa hands out an address for any name, so the extension string must agree too.
   if (Supported("GL_EXT_compiled_vertex_array")) {
-    entryPoints.lockArrays = reinterpret_cast<LockArraysProc>(GetGlProcAddress("glLockArraysEXT"));
-    entryPoints.unlockArrays = reinterpret_cast<UnlockArraysProc>(GetGlProcAddress("glUnlockArraysEXT"));
+    LookUpGlProc(entryPoints.lockArrays, "glLockArraysEXT");
+    LookUpGlProc(entryPoints.unlockArrays, "glUnlockArraysEXT");
   }
   capabilities.hasLockArrays = entryPoints.lockArrays && entryPoints.unlockArrays;
   if (Supported("GL_ARB_multitexture")) {
-    entryPoints.clientActiveTexture =
-        reinterpret_cast<ActiveTextureProc>(GetGlProcAddress("glClientActiveTextureARB"));
-    entryPoints.activeTexture = reinterpret_cast<ActiveTextureProc>(GetGlProcAddress("glActiveTextureARB"));
+    LookUpGlProc(entryPoints.clientActiveTexture, "glClientActiveTextureARB");
+    LookUpGlProc(entryPoints.activeTexture, "glActiveTextureARB");
   }
   capabilities.hasMultitexture = entryPoints.clientActiveTexture && entryPoints.activeTexture;
   capabilities.hasCombine = Supported("GL_EXT_texture_env_combine") || Supported("GL_ARB_texture_env_combine");

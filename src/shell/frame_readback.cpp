@@ -23,11 +23,6 @@ struct PixelBufferProcs {
 // Looked up by PixelBuffersAvailable on the GL thread; only used after it said yes.
 PixelBufferProcs procs;
 
-template <typename Proc>
-void Look(Proc& proc, const char* name) {
-  proc = reinterpret_cast<Proc>(GetGlProcAddress(name));
-}
-
 size_t KeptOffset(const FramePlan& plan) {
   return (static_cast<size_t>(plan.destY) * plan.outputWidth + plan.destX) * 3;
 }
@@ -49,12 +44,12 @@ bool PixelBuffersAvailable() {
   if (glutExtensionSupported("GL_ARB_pixel_buffer_object") == 0 ||
       glutExtensionSupported("GL_ARB_vertex_buffer_object") == 0)
     return false;
-  Look(procs.genBuffers, "glGenBuffersARB");
-  Look(procs.deleteBuffers, "glDeleteBuffersARB");
-  Look(procs.bindBuffer, "glBindBufferARB");
-  Look(procs.bufferData, "glBufferDataARB");
-  Look(procs.mapBuffer, "glMapBufferARB");
-  Look(procs.unmapBuffer, "glUnmapBufferARB");
+  LookUpGlProc(procs.genBuffers, "glGenBuffersARB");
+  LookUpGlProc(procs.deleteBuffers, "glDeleteBuffersARB");
+  LookUpGlProc(procs.bindBuffer, "glBindBufferARB");
+  LookUpGlProc(procs.bufferData, "glBufferDataARB");
+  LookUpGlProc(procs.mapBuffer, "glMapBufferARB");
+  LookUpGlProc(procs.unmapBuffer, "glUnmapBufferARB");
   return procs.genBuffers && procs.deleteBuffers && procs.bindBuffer && procs.bufferData && procs.mapBuffer &&
          procs.unmapBuffer;
 }
