@@ -85,7 +85,7 @@ TEST(BenchmarkFill, RawRateCountsEveryQuadAndLeavesTheStateAsItWas) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glMatrixMode(GL_PROJECTION);
   const auto integers = [] {
-    std::array<GLint, 13> values{};
+    std::array<GLint, 14> values{};  // nine single values, the viewport's four, the env mode
     const GLenum names[] = {GL_TEXTURE_BINDING_2D, GL_TEXTURE_2D, GL_DEPTH_TEST, GL_SCISSOR_TEST, GL_BLEND,
                             GL_BLEND_SRC, GL_BLEND_DST, GL_MATRIX_MODE, GL_UNPACK_ALIGNMENT, GL_VIEWPORT};
     size_t at = 0;
