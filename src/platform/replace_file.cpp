@@ -42,6 +42,23 @@ void StopWatching() {
   writerPid = -1;
 }
 
+// Read from /proc where the kernel gives it: setting and restoring the umask to learn it would
+// change it for a moment under every other thread of the process.
+mode_t CurrentUmask() {
+  if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status) != nullptr)
+      found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    std::fclose(status);
+    if (found) return static_cast<mode_t>(mask & 0777);
+  }
+  const mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
 }  // namespace
 
 void SetReplaceWriterProcess(int pid) { writerPid = pid; }
@@ -63,9 +80,7 @@ bool BeginReplace(const std::string& target, PendingFile& pending, std::string& 
   if (stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
     mode = existing.st_mode & 07777;
   } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
+    mode = 0666 & ~CurrentUmask();
   }
   fchmod(fd, mode);
   pending.fd = fd;
