@@ -1,6 +1,7 @@
 // Keys of the "3DS" section: SCENENAME creates a scene, the others set scene-wide fields.
 #include <cstdio>
 
+#include "base/report.h"
 #include "data/convert.h"
 #include "scene/mesh_preparation.h"
 #include "scene/scene_parser_state.h"
@@ -41,11 +42,11 @@ void ReportLandscapeOutOfSight(const Scene& scene, const Terrain& terrain, const
   for (const SceneCamera& camera : scene.cameras) {
     const int32_t time = FirstKeyBeyondFarPlane(camera, terrain.lodParams, kFarPlane);
     if (time < 0) continue;
-    std::fprintf(stderr,
-                 "%s: landscape \"%s\" lies wholly beyond the far plane (%g units) of camera \"%s\" at frame "
-                 "%d: it is not drawn there\n",
-                 DefinitionPlace(e).c_str(), terrain.name.c_str(), static_cast<double>(kFarPlane),
-                 camera.name.c_str(), time);
+    char farPlane[32];
+    std::snprintf(farPlane, sizeof farPlane, "%g", static_cast<double>(kFarPlane));
+    Warn("scene", DefinitionPlace(e) + ": landscape \"" + terrain.name + "\" lies wholly beyond the far plane (" +
+                      farPlane + " units) of camera \"" + camera.name + "\" at frame " + std::to_string(time) +
+                      ": it is not drawn there");
   }
 }
 
