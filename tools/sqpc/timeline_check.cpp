@@ -61,10 +61,10 @@ class TimelineChecker {
 
   void Layer(const TimelineLayer& layer) {
     // The layer's settings in the order the text gave them.
-    const bool depthFirst = layer.depthLine != 0 && layer.depthLine < layer.lengthLine;
+    const bool depthFirst = layer.depthPlace.line != 0 && layer.depthPlace.line < layer.lengthPlace.line;
     if (depthFirst) Depth(layer);
-    if (layer.lengthLine != 0 && std::llround(layer.length * 60) == 0)
-      Report(layer.lengthLine, layer.lengthColumn, false, "the layer is of zero length: it plays for a single frame");
+    if (layer.lengthPlace.line != 0 && std::llround(layer.length * 60) == 0)
+      Report(layer.lengthPlace.line, layer.lengthPlace.column, false, "the layer is of zero length: it plays for a single frame");
     if (!depthFirst) Depth(layer);
     for (const TimelineEffect& effect : layer.effects) Effect(effect);
   }
@@ -75,9 +75,9 @@ class TimelineChecker {
   }
 
   void Depth(const TimelineLayer& layer) {
-    if (layer.depthLine == 0 || layer.depth <= kLastPlayedDepth) return;
+    if (layer.depthPlace.line == 0 || layer.depth <= kLastPlayedDepth) return;
     const std::string last = std::to_string(kLastPlayedDepth);
-    Report(layer.depthLine, layer.depthColumn, true,
+    Report(layer.depthPlace.line, layer.depthPlace.column, true,
            "depth " + std::to_string(layer.depth) + " is above " + last + ": the player draws depths 0 to " + last +
                " only, so this layer never plays");
   }

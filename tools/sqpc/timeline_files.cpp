@@ -44,13 +44,17 @@ bool CompileTimelineFiles(const std::vector<std::string>& paths, CompiledTimelin
     failure = unreadable + ": cannot read";
     return false;
   }
+  return CompileTimelineSources(sources, compiled, failure);
+}
+
+bool CompileTimelineSources(const TimelineSources& sources, CompiledTimeline& compiled, std::string& failure) {
   TimelineError error;
   if (ParseTimelineText(sources.text, compiled.timeline, error)) {
     compiled.bytes = WriteTimelineBytes(compiled.timeline);
     return true;
   }
   // Errors about the timeline as a whole have no line and name no file.
-  if (error.line <= 0 || paths.empty()) {
+  if (error.line <= 0 || sources.paths.empty()) {
     failure = "timeline: " + error.message;
     return false;
   }

@@ -17,6 +17,12 @@ constexpr double kNoLimit = 1e30;
 // file without its CR LF. A text whose line ends otherwise holds its line end too: a CR and the
 // byte after it, or a CR alone when the file ends there.
 
+// Where a word of the text form stands: its line, and the columns (from 1) of its first byte and
+// of the byte after its last. line 0: the text did not give it (or it was read from a binary file).
+struct TextPlace {
+  int line = 0, column = 0, endColumn = 0;
+};
+
 struct TimelineKey {
   double fraction, value;
 };
@@ -32,11 +38,12 @@ struct TimelineParam {
   int keyCount = -1;
   std::string text;
   // Where the text form gave it (0: read from a binary file): the line, the columns (from 1) of
-  // the name, of the value and of each key, and whether the value was a quoted text. The checks
-  // point at these; the file does not hold them.
-  int line = 0, column = 0, valueColumn = 0;
+  // the name, of the value and of each key (and of the byte after each), and whether the value
+  // was a quoted text. The checks point at these, the studio rewrites the words they bound; the
+  // file does not hold them.
+  int line = 0, column = 0, valueColumn = 0, valueEndColumn = 0;
   bool quoted = false;
-  std::vector<int> keyColumns;
+  std::vector<int> keyColumns, keyEndColumns;
 };
 
 struct TimelineEffect {
@@ -55,8 +62,12 @@ struct TimelineLayer {
   int afterDepth = 0, afterDepth2 = 0;
   std::vector<TimelineEffect> effects;
   int line = 0;
-  // The line and column of the value of the layer's length and depth lines; 0 when not given.
-  int lengthLine = 0, lengthColumn = 0, depthLine = 0, depthColumn = 0;
+  // The layer's last statement (its own line when it has none): comments after it belong to
+  // what follows.
+  int lastLine = 0;
+  // The name word of the layer line, and the value word of its settings (the line that counts
+  // when one is given twice); line 0 when not given.
+  TextPlace namePlace, startPlace, lengthPlace, depthPlace, enabledPlace;
 };
 
 // The fields of the file that the engine skips, as the compiler writes them unless told otherwise.

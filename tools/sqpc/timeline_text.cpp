@@ -57,6 +57,7 @@ struct Tokens {
   std::vector<std::string> upper;  // the same with the plain letters upper-cased
   std::vector<bool> quoted;
   std::vector<int> columns;        // where each word starts, from 1
+  std::vector<int> ends;           // the column after each word (after a quoted text's last quote)
 };
 
 struct ParseFailure {
@@ -104,6 +105,7 @@ void QuotedWord(const std::string& line, size_t& i, Tokens& tokens) {
   tokens.upper.push_back(upper);
   tokens.quoted.push_back(true);
   tokens.columns.push_back(Column(open));
+  tokens.ends.push_back(Column(i));
 }
 
 Tokens Tokenize(const std::string& line) {
@@ -124,6 +126,7 @@ Tokens Tokenize(const std::string& line) {
       tokens.upper.push_back(UpperCased(tokens.words.back()));
       tokens.quoted.push_back(false);
       tokens.columns.push_back(Column(i));
+      tokens.ends.push_back(Column(end));
       i = end;
     }
   }
@@ -184,6 +187,7 @@ struct LineParser {
     return *Layer();
   }
   int32_t LayerFrames() const { return RoundHalfEven(Layer()->length * 60); }
+  TextPlace Place(size_t i, int line) const { return {line, t.columns[i], t.ends[i]}; }
 
   // Pairs PLACE:VALUE from word i on.
   void Keys(size_t& i, TimelineParam& p) const {
@@ -206,6 +210,7 @@ struct LineParser {
       if (fraction > kKeyListEndFraction && !ParseDouble(place, number, problem)) musicalEnd = i;
       p.keys.push_back({fraction, value});
       p.keyColumns.push_back(t.columns[i]);
+      p.keyEndColumns.push_back(t.ends[i]);
       ++i;
     }
     if (p.keys.size() == before || p.keys.size() > 255)
@@ -223,6 +228,7 @@ struct LineParser {
     if (t.words.size() < 3) Fail(1, "a parameter reads NAME = value");
     size_t i = 2;
     p.valueColumn = t.columns[i];
+    p.valueEndColumn = t.ends[i];
     p.quoted = t.quoted[i];
     auto next = [&](const char* what) -> size_t {
       if (i >= t.words.size()) Fail(t.words.size() - 1, std::string("missing ") + what);
@@ -360,27 +366,32 @@ struct LineParser {
     } else if (word == "layer") {
       timeline.layers.push_back(TimelineLayer{});
       timeline.layers.back().line = line;
-      if (t.words.size() > 1) timeline.layers.back().name = LineText(1, false);
+      if (t.words.size() > 1) {
+        timeline.layers.back().name = LineText(1, false);
+        timeline.layers.back().namePlace = Place(1, line);
+      }
     } else if (word == "start") {
-      NeedLayer().start = Time(Arg(1), TimeUse::kMoment);
+      TimelineLayer& settings = NeedLayer();
+      settings.start = Time(Arg(1), TimeUse::kMoment);
+      settings.startPlace = Place(1, line);
     } else if (word == "length") {
       TimelineLayer& settings = NeedLayer();
       settings.length = Time(Arg(1), TimeUse::kSpan);
-      settings.lengthLine = line;
-      settings.lengthColumn = t.columns[1];
+      settings.lengthPlace = Place(1, line);
     } else if (word == "offset") {
       NeedLayer().offset = Time(Arg(1), TimeUse::kSpan);
     } else if (word == "depth") {
       TimelineLayer& settings = NeedLayer();
       settings.depth = Integer(Arg(1), 0, 255);
-      settings.depthLine = line;
-      settings.depthColumn = t.columns[1];
+      settings.depthPlace = Place(1, line);
     } else if (word == "scale") {
       NeedLayer().scale = Number(Arg(1));
     } else if (word == "enabled") {
       // yes and no, or the byte itself (the engine takes any non-zero byte as yes).
       const std::string& value = t.words[Arg(1)];
-      NeedLayer().enabled = value == "yes" ? 1 : value == "no" ? 0 : Integer(1, 0, 255);
+      TimelineLayer& settings = NeedLayer();
+      settings.enabled = value == "yes" ? 1 : value == "no" ? 0 : Integer(1, 0, 255);
+      settings.enabledPlace = Place(1, line);
     } else if (word == "spare") {
       Spare();
     } else if (word == "effect") {
@@ -398,6 +409,8 @@ struct LineParser {
     } else {
       Fail(0, "unknown word \"" + word + "\"");
     }
+    // Every statement after a layer line is the layer's, but those of the timeline as a whole.
+    if (Layer() != nullptr && word != "timeline" && word != "tempo" && word != "header") Layer()->lastLine = line;
   }
 };
 

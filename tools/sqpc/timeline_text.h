@@ -63,3 +63,5 @@ struct SourceLine {
   int line = 0;      // within that file; 0 for the timeline as a whole (path: the first file)
 };
 SourceLine TimelineSourceLine(const TimelineSources& sources, int line);
+// CompileTimelineFiles on texts already read: failure names the files by sources.paths.
+bool CompileTimelineSources(const TimelineSources& sources, CompiledTimeline& compiled, std::string& failure);

@@ -59,36 +59,25 @@ bool WriteFresh(const std::string& path, const std::string& text) {
   return ok;
 }
 
-// The files of the folder the way the compiler counts their lines: each ends with a line end.
-int LineCount(const std::string& text) {
-  int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-  return lines + (!text.empty() && text.back() != '\n');
-}
-
-// A compiler message names files by the paths it was given; the page knows them by name.
-std::string ByName(std::string message, const std::string& folder) {
-  const std::string prefix = folder + "/";
-  if (message.rfind(prefix, 0) == 0) message.erase(0, prefix.size());
-  if (message.rfind(".studio-", 0) == 0) {
-    message.erase(0, 8);
-    const size_t temp = message.find(".tmp:");
-    if (temp != std::string::npos) message.erase(temp, 4);
-  }
-  return message;
-}
-
-bool CompileSources(const std::string& folder, const std::vector<TimelineSource>& files,
-                    const std::string& replaced, CompiledTimeline& compiled, std::string& failure) {
-  std::vector<std::string> paths;
+// The folder's files joined as the compiler reads them, the file named replaced (when one is)
+// with text in place of its own.
+TimelineSources Joined(const std::vector<TimelineSource>& files, const std::string& replaced = "",
+                       const std::string& text = "") {
+  TimelineSources sources;
   for (const TimelineSource& file : files)
-    paths.push_back(folder + "/" + (file.name == replaced ? ".studio-" + file.name + ".tmp" : file.name));
-  if (paths.empty()) {
+    AddTimelineSource(sources, file.name, file.name == replaced ? text : file.text);
+  return sources;
+}
+
+// The folder compiled from the texts the studio holds, so that every place in the result points
+// into those very bytes (a file saved meanwhile is caught by its hash before a write).
+bool CompileSources(const std::vector<TimelineSource>& files, const std::string& replaced, const std::string& text,
+                    CompiledTimeline& compiled, std::string& failure) {
+  if (files.empty()) {
     failure = "timeline: no .txt files";
     return false;
   }
-  if (CompileTimelineFiles(paths, compiled, failure)) return true;
-  failure = ByName(failure, folder);
-  return false;
+  return CompileTimelineSources(Joined(files, replaced, text), compiled, failure);
 }
 
 // How a time is written back: in the musical form when the word it replaces was musical and the
@@ -111,20 +100,6 @@ std::string TimeWord(double value, const std::string& oldWord, TimeUse use, cons
   return FormatDouble(value);
 }
 
-// The last line of the layer whose line is layerLine: its last statement before the next layer.
-// Comments and blank lines after it belong to what follows.
-int LayerLastLine(const std::string& text, int layerLine) {
-  int last = layerLine;
-  for (int at = layerLine + 1;; ++at) {
-    const std::optional<std::string> line = TextLine(text, at);
-    if (!line) break;
-    const std::optional<std::string> head = LineWord(*line, 0);
-    if (head == "layer") break;
-    if (head) last = at;
-  }
-  return last;
-}
-
 bool IsBlankLine(const std::optional<std::string>& line) {
   return line && line->find_first_not_of(" \t") == std::string::npos;
 }
@@ -138,19 +113,24 @@ std::string LineEnding(const std::string& text, int line) {
   return end < text.size() && text[end] == '\r' ? "\r\n" : "\n";
 }
 
-// A layer line whose name gets " copy": inside its quotes, or quoted when it was a bare word.
-std::string CopyName(const std::string& layerLine) {
-  const std::optional<std::string> name = LineWord(layerLine, 1);
-  if (!name) return layerLine;
-  const size_t at = layerLine.find(*name);
-  std::string renamed;
-  if (name->size() >= 2 && name->front() == '"' && name->back() == '"')
-    renamed = name->substr(0, name->size() - 1) + " copy\"";
-  else if (name->find('\\') == std::string::npos)
-    renamed = "\"" + *name + " copy\"";
-  else
-    return layerLine;
-  return layerLine.substr(0, at) + renamed + layerLine.substr(at + name->size());
+// A layer's name word with " copy" added: inside its quotes, or quoted when it was a bare word;
+// nullopt for a bare word that would need escapes to be quoted.
+std::optional<std::string> CopyName(const std::string& name) {
+  if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+    return name.substr(0, name.size() - 1) + " copy\"";
+  if (name.find_first_of("\\\"") != std::string::npos) return std::nullopt;
+  return "\"" + name + " copy\"";
+}
+
+// The key-th key word of a parameter, at the parameter's line within its file.
+std::optional<TextPlace> KeyPlace(const TimelineParam& param, size_t key, int line) {
+  if (key >= param.keyColumns.size() || key >= param.keyEndColumns.size()) return std::nullopt;
+  return TextPlace{line, param.keyColumns[key], param.keyEndColumns[key]};
+}
+
+// The place part of a key word "PLACE:VALUE", split where the compiler splits it.
+std::string KeyPlaceText(const std::optional<std::string>& keyWord) {
+  return keyWord ? keyWord->substr(0, keyWord->find(':')) : "";
 }
 
 }  // namespace
@@ -207,17 +187,16 @@ bool StudioProject::Snapshot(StudioSnapshot& snapshot, std::string& why) const {
     return false;
   }
   std::sort(names.begin(), names.end());
-  int line = 1;
   for (const std::string& name : names) {
     TimelineSource source;
     source.name = name;
     if (!ReadPlainFile(folder_ + "/" + name, source.text, why)) return false;
     source.hash = ContentHash(source.text);
-    source.firstLine = line;
-    line += LineCount(source.text);
     snapshot.files.push_back(std::move(source));
   }
-  snapshot.compiled = CompileSources(folder_, snapshot.files, "", snapshot.timeline, snapshot.failure);
+  const TimelineSources joined = Joined(snapshot.files);
+  for (size_t i = 0; i < snapshot.files.size(); ++i) snapshot.files[i].firstLine = joined.firstLines[i];
+  snapshot.compiled = CompileSources(snapshot.files, "", "", snapshot.timeline, snapshot.failure);
   return true;
 }
 
@@ -239,24 +218,17 @@ EditOutcome StudioProject::Replace(const std::string& file, const std::string& e
     outcome.error = file + ": file changed on disk; reload to see it";
     return outcome;
   }
-  // The new text is compiled with the rest of the folder from a file beside the old one, which
-  // becomes the file only when it compiles.
-  const std::string temp = folder_ + "/.studio-" + file + ".tmp";
-  if (!WriteFresh(temp, text)) {
-    outcome.error = file + ": cannot write";
-    return outcome;
-  }
+  // The new text is compiled with the rest of the folder; it is written beside the old file,
+  // which it replaces, only when it compiles and passes the checks.
   CompiledTimeline compiled;
   std::string failure;
-  if (!CompileSources(folder_, now.files, file, compiled, failure)) {
-    unlink(temp.c_str());
+  if (!CompileSources(now.files, file, text, compiled, failure)) {
     outcome.error = failure;
     return outcome;
   }
   if (verify) {
     failure = verify(compiled);
     if (!failure.empty()) {
-      unlink(temp.c_str());
       outcome.error = failure;
       return outcome;
     }
@@ -265,11 +237,8 @@ EditOutcome StudioProject::Replace(const std::string& file, const std::string& e
   // and the page hears of the warnings it brings in. They read the folder as the compiler does: a
   // file may use the tempo line of an earlier one.
   auto check = [&](const std::string& edited, std::vector<CheckMessage>& messages) {
-    TimelineSources sources;
-    for (const TimelineSource& each : now.files)
-      AddTimelineSource(sources, each.name, each.name == file ? edited : each.text);
     Timeline parsed;
-    CheckTimelineSources(sources, nullptr, parsed, messages);
+    CheckTimelineSources(Joined(now.files, file, edited), nullptr, parsed, messages);
   };
   std::vector<CheckMessage> before, after;
   check(source->text, before);
@@ -280,11 +249,15 @@ EditOutcome StudioProject::Replace(const std::string& file, const std::string& e
   for (const CheckMessage& message : after) {
     if (known(message)) continue;
     if (message.error) {
-      unlink(temp.c_str());
       outcome.error = FormatCheckMessage(message);
       return outcome;
     }
     outcome.warnings.push_back(FormatCheckMessage(message));
+  }
+  const std::string temp = folder_ + "/.studio-" + file + ".tmp";
+  if (!WriteFresh(temp, text)) {
+    outcome.error = file + ": cannot write";
+    return outcome;
   }
   // Last look before the rename: a save made meanwhile by an editor wins over this edit.
   std::string current, why;
@@ -332,6 +305,13 @@ EditOutcome StudioProject::Apply(const StudioEdit& edit) {
   }
   const int32_t layerFrames = static_cast<int32_t>(std::nearbyint(layer.length * 60));
   const size_t l = static_cast<size_t>(edit.layer);
+  // A place the compiler gives within the folder, as a place within the edited file; line 0 when
+  // the folder does not give it or gives it in another file.
+  auto inFile = [&](TextPlace place) {
+    const auto [file, local] = now.Locate(place.line);
+    place.line = place.line > 0 && file == fileIndex ? local : 0;
+    return place;
+  };
   std::optional<std::string> text;
   std::function<std::string(const CompiledTimeline&)> verify;
 
@@ -348,9 +328,8 @@ EditOutcome StudioProject::Apply(const StudioEdit& edit) {
     }
     const size_t e = static_cast<size_t>(edit.effect), p = static_cast<size_t>(edit.param);
     const TimelineParam& param = effect.params[p];
-    const auto [paramFile, paramLine] = now.Locate(param.line);
-    const std::optional<std::string> line = TextLine(source.text, paramLine);
-    if (paramFile != fileIndex || !line) {
+    const int paramLine = inFile({param.line, 0, 0}).line;
+    if (paramLine == 0) {
       outcome.error = param.name + " is not written in " + edit.file;
       return outcome;
     }
@@ -359,8 +338,7 @@ EditOutcome StudioProject::Apply(const StudioEdit& edit) {
         outcome.error = param.name + " is not a constant number";
         return outcome;
       }
-      const std::optional<std::string> changed = SetParamValueWord(*line, FormatDouble(edit.value));
-      if (changed) text = ReplaceTextLine(source.text, paramLine, *changed);
+      text = ReplaceWordAt(source.text, {paramLine, param.valueColumn, param.valueEndColumn}, FormatDouble(edit.value));
       verify = [=](const CompiledTimeline& c) -> std::string {
         return SameBits(c.timeline.layers[l].effects[e].params[p].value, edit.value) ? "" : "the value did not take";
       };
@@ -381,11 +359,14 @@ EditOutcome StudioProject::Apply(const StudioEdit& edit) {
       size_t k = 0;
       while (k < param.keys.size() && param.keys[k].fraction <= edit.place) ++k;
       // The new place is written in the form of its neighbour (fraction, frames or beats).
-      const std::string neighbour = KeyPlaceWord(*line, static_cast<int>(k > 0 ? k - 1 : 0)).value_or("");
-      const std::string place = TimeWord(edit.place, neighbour, TimeUse::kKeyPlace, timeline.tempo, layerFrames);
-      const std::optional<std::string> changed =
-          InsertKeyWord(*line, static_cast<int>(k), place + ":" + FormatDouble(value));
-      if (changed) text = ReplaceTextLine(source.text, paramLine, *changed);
+      const std::optional<TextPlace> neighbour = KeyPlace(param, k > 0 ? k - 1 : 0, paramLine);
+      const std::string oldPlace = KeyPlaceText(neighbour ? WordAt(source.text, *neighbour) : std::nullopt);
+      const std::string word =
+          TimeWord(edit.place, oldPlace, TimeUse::kKeyPlace, timeline.tempo, layerFrames) + ":" + FormatDouble(value);
+      if (const std::optional<TextPlace> next = KeyPlace(param, k, paramLine))
+        text = InsertWordBefore(source.text, *next, word);
+      else if (neighbour)
+        text = InsertWordAfter(source.text, *neighbour, word);
       const size_t count = param.keys.size();
       verify = [=](const CompiledTimeline& c) -> std::string {
         const std::vector<TimelineKey>& keys = c.timeline.layers[l].effects[e].params[p].keys;
@@ -402,8 +383,8 @@ EditOutcome StudioProject::Apply(const StudioEdit& edit) {
         outcome.error = param.name + " keeps one key at least (make it a constant instead)";
         return outcome;
       }
-      const std::optional<std::string> changed = RemoveKeyWord(*line, edit.key);
-      if (changed) text = ReplaceTextLine(source.text, paramLine, *changed);
+      if (const std::optional<TextPlace> key = KeyPlace(param, static_cast<size_t>(edit.key), paramLine))
+        text = RemoveWordAt(source.text, *key);
       const size_t count = param.keys.size();
       verify = [=](const CompiledTimeline& c) -> std::string {
         return c.timeline.layers[l].effects[e].params[p].keys.size() + 1 == count ? "" : "the key was not removed";
@@ -418,10 +399,10 @@ EditOutcome StudioProject::Apply(const StudioEdit& edit) {
         return outcome;
       }
       // The old place word, to keep its form (fraction, frames or beats).
-      const std::string oldPlace = KeyPlaceWord(*line, edit.key).value_or("");
+      const std::optional<TextPlace> key = KeyPlace(param, k, paramLine);
+      const std::string oldPlace = KeyPlaceText(key ? WordAt(source.text, *key) : std::nullopt);
       const std::string place = TimeWord(edit.place, oldPlace, TimeUse::kKeyPlace, timeline.tempo, layerFrames);
-      const std::optional<std::string> changed = SetKeyWord(*line, edit.key, place, FormatDouble(edit.value));
-      if (changed) text = ReplaceTextLine(source.text, paramLine, *changed);
+      if (key) text = ReplaceWordAt(source.text, *key, place + ":" + FormatDouble(edit.value));
       verify = [=](const CompiledTimeline& c) -> std::string {
         const TimelineKey& key = c.timeline.layers[l].effects[e].params[p].keys[k];
         // A place in frames or beats lands on the nearest frame: close is right.
@@ -449,28 +430,24 @@ EditOutcome StudioProject::Apply(const StudioEdit& edit) {
       outcome.error = "a layer has no setting \"" + edit.field + "\"";
       return outcome;
     }
-    // The setting's line within the layer: after the layer line, before its first effect.
-    int settingLine = 0;
-    for (int at = layerLine + 1;; ++at) {
-      const std::optional<std::string> line = TextLine(source.text, at);
-      if (!line) break;
-      const std::string head = LineWord(*line, 0).value_or("");
-      if (head == "layer" || head == "effect") break;
-      if (head == edit.field) {
-        settingLine = at;
-        break;
-      }
+    // The value word of the setting's line (the last one, when the layer gives it twice).
+    const TextPlace given = edit.field == "start"    ? layer.startPlace
+                            : edit.field == "length" ? layer.lengthPlace
+                            : edit.field == "depth"  ? layer.depthPlace
+                                                     : layer.enabledPlace;
+    const TextPlace setting = inFile(given);
+    if (given.line > 0 && setting.line == 0) {
+      outcome.error = "the layer's " + edit.field + " is not written in " + edit.file;
+      return outcome;
     }
     if (word.empty()) {
-      const std::string old = settingLine > 0 ? LineWord(*TextLine(source.text, settingLine), 1).value_or("") : "";
+      const std::string old = setting.line > 0 ? WordAt(source.text, setting).value_or("") : "";
       word = TimeWord(edit.value, old, edit.field == "start" ? TimeUse::kMoment : TimeUse::kSpan, timeline.tempo, 0);
     }
-    if (settingLine > 0) {
-      const std::optional<std::string> changed = SetSettingWord(*TextLine(source.text, settingLine), edit.field, word);
-      if (changed) text = ReplaceTextLine(source.text, settingLine, *changed);
-    } else {
+    if (setting.line > 0)
+      text = ReplaceWordAt(source.text, setting, word);
+    else
       text = InsertTextLineAfter(source.text, layerLine, "  " + edit.field + " " + word);
-    }
     const std::string field = edit.field;
     const double value = edit.value;
     verify = [=](const CompiledTimeline& c) -> std::string {
@@ -482,7 +459,11 @@ EditOutcome StudioProject::Apply(const StudioEdit& edit) {
       return same ? "" : "the " + field + " did not take";
     };
   } else if (edit.kind == "layer-duplicate" || edit.kind == "layer-delete") {
-    const int lastLine = LayerLastLine(source.text, layerLine);
+    const int lastLine = inFile({layer.lastLine, 0, 0}).line;
+    if (lastLine == 0) {
+      outcome.error = "layer " + std::to_string(edit.layer) + " runs on past the end of " + edit.file;
+      return outcome;
+    }
     const size_t count = timeline.layers.size();
     if (edit.kind == "layer-delete") {
       // A blank line that parted it from both neighbours goes with it.
@@ -494,8 +475,12 @@ EditOutcome StudioProject::Apply(const StudioEdit& edit) {
       };
     } else {
       // The copy follows the layer, a blank line apart, under the same name with " copy".
-      const auto first = TextLine(source.text, layerLine);
-      std::string copy = first ? CopyName(*first) : "";
+      // The copy's name is changed where the layer line gives it.
+      const TextPlace name = inFile(layer.namePlace);
+      const std::optional<std::string> renamed =
+          name.line > 0 ? CopyName(WordAt(source.text, name).value_or("")) : std::nullopt;
+      std::string copy = TextLine(renamed ? *ReplaceWordAt(source.text, name, *renamed) : source.text, layerLine)
+                             .value_or("");
       for (int at = layerLine + 1; at <= lastLine; ++at)
         copy += LineEnding(source.text, layerLine) + TextLine(source.text, at).value_or("");
       text = InsertTextLineAfter(source.text, lastLine, LineEnding(source.text, layerLine) + copy);

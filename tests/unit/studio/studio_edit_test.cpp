@@ -8,84 +8,140 @@
 
 #include "studio_edit.h"
 #include "studio_project.h"
+#include "timeline_text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// The first parameter of a line as the compiler reads it within an effect, its line counted as
+// line 1, as the studio counts the lines of a file.
+TimelineParam Parsed(const std::string& line) {
+  Timeline timeline;
+  TimelineError error;
+  const std::string text = "tempo 120 4 0\nlayer\n  length 4\n  effect GL CLEARCOLOR\n" + line + "\n";
+  if (!ParseTimelineText(text, timeline, error)) {
+    ADD_FAILURE() << line << ": " << error.message;
+    return {};
+  }
+  TimelineParam param = timeline.layers[0].effects[0].params[0];
+  param.line = 1;
+  return param;
+}
+
+TextPlace Value(const TimelineParam& p) { return {1, p.valueColumn, p.valueEndColumn}; }
+// Line 0, a place in no line, for a key the parameter does not have.
+TextPlace Key(const TimelineParam& p, size_t k) {
+  return k < p.keyColumns.size() ? TextPlace{1, p.keyColumns[k], p.keyEndColumns[k]} : TextPlace{};
+}
+
 struct WordCase {
   const char* what;
-  std::optional<std::string> (*edit)(const std::string&);
+  std::optional<std::string> (*edit)(const std::string& line, const TimelineParam&);
   const char* line;
   const char* expected;  // nullptr: refused
 };
 
-TEST(StudioEdit, ReplacesOnlyTheWordAsked) {
+void Check(const WordCase& c) {
+  const std::optional<std::string> got = c.edit(c.line, Parsed(c.line));
+  if (c.expected == nullptr)
+    EXPECT_FALSE(got) << c.what << ": " << got.value_or("");
+  else
+    EXPECT_EQ(got.value_or("(refused)"), c.expected) << c.what;
+}
+
+TEST(StudioEdit, ReplacesOnlyTheWordTheCompilerPlaces) {
+  using P = const TimelineParam&;
+  using L = const std::string&;
   const WordCase cases[] = {
-      {"constant keeps its comment", [](const std::string& l) { return SetParamValueWord(l, "0.5"); },
+      {"constant keeps its comment", [](L l, P p) { return ReplaceWordAt(l, Value(p), "0.5"); },
        "    R = 1   # red", "    R = 0.5   # red"},
-      {"constant keeps min and max", [](const std::string& l) { return SetParamValueWord(l, "4"); },
+      {"constant keeps min and max", [](L l, P p) { return ReplaceWordAt(l, Value(p), "4"); },
        "  X = 3 min 0 max 5", "  X = 4 min 0 max 5"},
-      {"a line without = is no parameter", [](const std::string& l) { return SetParamValueWord(l, "4"); },
-       "  depth 3", nullptr},
-      {"a # inside quotes is no comment", [](const std::string& l) { return SetParamValueWord(l, "\"B\""); },
+      {"a # inside quotes is no comment", [](L l, P p) { return ReplaceWordAt(l, Value(p), "\"B\""); },
        "  NAME = \"A#B\" # c", "  NAME = \"B\" # c"},
-      {"key by index", [](const std::string& l) { return SetKeyWord(l, 1, "0.6", "2"); },
+      {"an escaped quote does not end the text", [](L l, P p) { return ReplaceWordAt(l, Value(p), "\"B\""); },
+       "  NAME = \"a\\\" # x\" # c", "  NAME = \"B\" # c"},
+      {"key by index", [](L l, P p) { return ReplaceWordAt(l, Key(p, 1), "0.6:2"); },
        "  R = linear 0:0 0.5:1 1:0 # fade", "  R = linear 0:0 0.6:2 1:0 # fade"},
-      {"quoted text with a colon is no key", [](const std::string& l) { return SetKeyWord(l, 0, "0.1", "9"); },
-       "  R = linear text \"a:b\" 0:0 1:1", "  R = linear text \"a:b\" 0.1:9 1:1"},
-      {"key past the last", [](const std::string& l) { return SetKeyWord(l, 2, "0.6", "2"); },
-       "  R = linear 0:0 1:1", nullptr},
-      {"key in a comment is not a key", [](const std::string& l) { return SetKeyWord(l, 1, "0.6", "2"); },
+      {"quoted text with a colon is no key", [](L l, P p) { return ReplaceWordAt(l, Key(p, 0), "0.1:9"); },
+       "  R = mode 1 text \"a:b\" keys 0:0 1:1", "  R = mode 1 text \"a:b\" keys 0.1:9 1:1"},
+      {"a quoted name with # and : in it", [](L l, P p) { return ReplaceWordAt(l, Key(p, 0), "0.1:9"); },
+       "  \"R#1:2\" = linear 0:0 1:1", "  \"R#1:2\" = linear 0.1:9 1:1"},
+      // A bare word after "text" is the text, colon or not: no fourth key to rewrite.
+      {"a bare text with a colon is no key", [](L l, P p) { return ReplaceWordAt(l, Key(p, 2), "0.9:1"); },
+       "  R = linear 0:0 1:1 text a:b", nullptr},
+      {"key past the last", [](L l, P p) { return ReplaceWordAt(l, Key(p, 2), "0.6:2"); }, "  R = linear 0:0 1:1",
+       nullptr},
+      {"key in a comment is not a key", [](L l, P p) { return ReplaceWordAt(l, Key(p, 1), "0.6:2"); },
        "  R = linear 0:0 # 1:1", nullptr},
-      {"place of a key in beats", [](const std::string& l) { return KeyPlaceWord(l, 1); },
-       "  R = spline 0:0 2b:1 # two beats in", "2b"},
-      {"a quoted word is one word", [](const std::string& l) { return LineWord(l, 1); },
-       "layer \"two words\" # name", "\"two words\""},
-      {"no word in a comment", [](const std::string& l) { return LineWord(l, 1); }, "  depth # 3", nullptr},
-      {"setting", [](const std::string& l) { return SetSettingWord(l, "start", "9:1"); },
-       "  start 15.36  # build", "  start 9:1  # build"},
-      {"another setting is left alone", [](const std::string& l) { return SetSettingWord(l, "start", "1"); },
-       "  length 2", nullptr},
+      {"a key in beats is one word", [](L l, P p) { return WordAt(l, Key(p, 1)); },
+       "  R = spline 0:0 2b:1 # two beats in", "2b:1"},
+      {"tabs part words", [](L l, P p) { return ReplaceWordAt(l, Key(p, 1), "0.5:2"); },
+       "\tR\t=\tlinear\t0:0\t1:1\t# c", "\tR\t=\tlinear\t0:0\t0.5:2\t# c"},
   };
-  for (const WordCase& c : cases) {
-    const std::optional<std::string> got = c.edit(c.line);
-    if (c.expected == nullptr)
-      EXPECT_FALSE(got) << c.what << ": " << got.value_or("");
-    else
-      EXPECT_EQ(got.value_or("(refused)"), c.expected) << c.what;
-  }
+  for (const WordCase& c : cases) Check(c);
 }
 
 TEST(StudioEdit, KeysComeAndGoWithTheirBlanks) {
+  using P = const TimelineParam&;
+  using L = const std::string&;
   const WordCase cases[] = {
-      {"a key between two", [](const std::string& l) { return InsertKeyWord(l, 1, "0.5:2"); },
+      {"a key between two", [](L l, P p) { return InsertWordBefore(l, Key(p, 1), "0.5:2"); },
        "  R = linear 0:0   1:1 # c", "  R = linear 0:0   0.5:2 1:1 # c"},
-      {"a key after the last, before the comment", [](const std::string& l) { return InsertKeyWord(l, 2, "2b:0"); },
+      {"a key after the last, before the comment", [](L l, P p) { return InsertWordAfter(l, Key(p, 1), "2b:0"); },
        "  R = spline 0:0 1b:1 # c", "  R = spline 0:0 1b:1 2b:0 # c"},
-      {"a key before the first", [](const std::string& l) { return InsertKeyWord(l, 0, "0:3"); },
+      {"a key after the last, before a bare text with a colon",
+       [](L l, P p) { return InsertWordAfter(l, Key(p, 1), "0.5:2"); }, "  R = linear 0:0 1:1 text a:b",
+       "  R = linear 0:0 1:1 0.5:2 text a:b"},
+      {"a key before the first", [](L l, P p) { return InsertWordBefore(l, Key(p, 0), "0:3"); },
        "  R = linear 0.5:1 min 0", "  R = linear 0:3 0.5:1 min 0"},
-      {"no key past the end plus one", [](const std::string& l) { return InsertKeyWord(l, 3, "1:1"); },
+      {"no key past the end plus one", [](L l, P p) { return InsertWordAfter(l, Key(p, 2), "1:1"); },
        "  R = linear 0:0 1:1", nullptr},
-      {"no keys to stand beside", [](const std::string& l) { return InsertKeyWord(l, 0, "1:1"); },
-       "  R = 4", nullptr},
-      {"the middle key and the blanks before it", [](const std::string& l) { return RemoveKeyWord(l, 1); },
+      {"no keys to stand beside", [](L l, P p) { return InsertWordBefore(l, Key(p, 0), "1:1"); }, "  R = 4",
+       nullptr},
+      {"the middle key and the blanks before it", [](L l, P p) { return RemoveWordAt(l, Key(p, 1)); },
        "  R = linear 0:0  0.5:1 1:0 # fade", "  R = linear 0:0 1:0 # fade"},
-      {"the first key keeps the mode word's blank", [](const std::string& l) { return RemoveKeyWord(l, 0); },
+      {"the first key keeps the mode word's blank", [](L l, P p) { return RemoveWordAt(l, Key(p, 0)); },
        "  R = linear 0:0 1:1", "  R = linear 1:1"},
-      {"the last key before a comment", [](const std::string& l) { return RemoveKeyWord(l, 1); },
+      {"the last key before a comment", [](L l, P p) { return RemoveWordAt(l, Key(p, 1)); },
        "  R = linear 0:0 1:1   # end", "  R = linear 0:0   # end"},
+      {"the last key before a bare text with a colon", [](L l, P p) { return RemoveWordAt(l, Key(p, 1)); },
+       "  R = linear 0:0 1:1 text a:b", "  R = linear 0:0 text a:b"},
+      {"a key after a tab", [](L l, P p) { return RemoveWordAt(l, Key(p, 1)); }, "\tR = linear 0:0\t1:1",
+       "\tR = linear 0:0"},
   };
-  for (const WordCase& c : cases) {
-    const std::optional<std::string> got = c.edit(c.line);
-    if (c.expected == nullptr)
-      EXPECT_FALSE(got) << c.what << ": " << got.value_or("");
-    else
-      EXPECT_EQ(got.value_or("(refused)"), c.expected) << c.what;
-  }
+  for (const WordCase& c : cases) Check(c);
   EXPECT_EQ(RemoveTextLines("a\r\nb\r\nc\r\n", 2, 2), "a\r\nc\r\n");
   EXPECT_EQ(RemoveTextLines("a\nb\nc", 2, 3), "a\n");
   EXPECT_FALSE(RemoveTextLines("a\nb\n", 2, 3));
+}
+
+// The places of a layer's name and settings, the line that counts when one is given twice.
+TEST(StudioEdit, LayerWordsAreWhereTheCompilerReadThem) {
+  Timeline timeline;
+  TimelineError error;
+  const std::string text =
+      "tempo 120\n"
+      "layer \"two words\" # name\n"
+      "  start 15.36  # build\n"
+      "  length 2\n"
+      "  start\t1:1\n"
+      "  depth 3 # 4\n"
+      "  effect GL CLEARCOLOR\n"
+      "    R = 1\n"
+      "# after\n";
+  ASSERT_TRUE(ParseTimelineText(text, timeline, error)) << error.message;
+  const TimelineLayer& layer = timeline.layers[0];
+  EXPECT_EQ(WordAt(text, layer.namePlace), "\"two words\"");
+  EXPECT_EQ(ReplaceWordAt(text, layer.startPlace, "9:1"), ReplaceTextLine(text, 5, "  start\t9:1"));
+  EXPECT_EQ(WordAt(text, layer.depthPlace), "3");
+  EXPECT_EQ(layer.enabledPlace.line, 0);
+  EXPECT_FALSE(ReplaceWordAt(text, layer.enabledPlace, "no"));
+  EXPECT_EQ(layer.lastLine, 8);
+  // A tempo line after a layer is the timeline's, not the layer's.
+  ASSERT_TRUE(ParseTimelineText("layer\n  length 1\ntempo 120\n", timeline, error)) << error.message;
+  EXPECT_EQ(timeline.layers[0].lastLine, 2);
 }
 
 TEST(StudioEdit, LineEndsAndNeighboursAreKept) {
@@ -97,6 +153,14 @@ TEST(StudioEdit, LineEndsAndNeighboursAreKept) {
   EXPECT_FALSE(ReplaceTextLine(crlf, 0, "x"));
   EXPECT_EQ(InsertTextLineAfter(crlf, 1, "new"), "a\r\nnew\r\nb\r\nc");
   EXPECT_EQ(InsertTextLineAfter("a\nb", 2, "new"), "a\nb\nnew");
+  // A word is replaced within its line: the CR of CR LF is no part of it, nor a line past the end.
+  const std::string param = "x\r\n  R = 1\r\n";
+  EXPECT_EQ(ReplaceWordAt(param, {2, 7, 8}, "0.5"), "x\r\n  R = 0.5\r\n");
+  EXPECT_EQ(RemoveWordAt(param, {2, 7, 8}), "x\r\n  R =\r\n");
+  EXPECT_FALSE(WordAt(param, {2, 7, 9}));
+  EXPECT_FALSE(WordAt(param, {3, 1, 2}));
+  EXPECT_FALSE(WordAt(param, {2, 0, 2}));
+  EXPECT_FALSE(WordAt(param, {2, 3, 3}));
 }
 
 // A production folder in a fresh temporary directory.
@@ -291,6 +355,53 @@ TEST_F(StudioProjectTest, KeysAndLayersComeAndGoTouchingOnlyTheirLines) {
     EXPECT_EQ(Read("20-layers.txt"), c.after) << c.what;
     ASSERT_TRUE(project_.Undo().ok) << c.what;
     EXPECT_EQ(Read("20-layers.txt"), two) << c.what;
+  }
+}
+
+// Lines a word-by-word reading got wrong: a setting given twice (the last counts), a bare text
+// with a colon after the keys, a tempo line after the last layer (the timeline's, not the layer's).
+TEST_F(StudioProjectTest, EditsTouchTheWordsTheCompilerRead) {
+  Write("10-head.txt", "timeline \"T\"\r\nstart 0\r\nend 10\r\n");
+  const std::string text =
+      "layer \"one\"\r\n"
+      "  start 1\r\n"
+      "  length 4\r\n"
+      "  start 2   # moved later\r\n"
+      "  effect GL CLEARCOLOR\r\n"
+      "    R = linear 0:0 0.5:1 text a:b\r\n"
+      "tempo 120 4 0\r\n";
+  Write("20-layers.txt", text);
+  struct Case {
+    const char* what;
+    const char* kind;
+    const char* field;
+    int param;
+    double place, value;
+    std::string after;
+  };
+  auto with = [&](int line, const std::string& changed) { return ReplaceTextLine(text, line, changed).value_or("?"); };
+  const Case cases[] = {
+      {"the start that counts", "layer", "start", -1, 0, 3, with(4, "  start 3   # moved later")},
+      {"a key after the last, before the text", "key-add", "", 0, 0.75, 0.5,
+       with(6, "    R = linear 0:0 0.5:1 0.75:0.5 text a:b")},
+      {"the layer goes, the tempo after it stays", "layer-delete", "", -1, 0, 0, "tempo 120 4 0\r\n"},
+      {"the copy leaves the tempo after both", "layer-duplicate", "", -1, 0, 0,
+       InsertTextLineAfter(text, 6,
+                           "\r\nlayer \"one copy\"\r\n  start 1\r\n  length 4\r\n  start 2   # moved later\r\n"
+                           "  effect GL CLEARCOLOR\r\n    R = linear 0:0 0.5:1 text a:b")
+           .value_or("?")},
+  };
+  for (const Case& c : cases) {
+    StudioEdit edit = Edit(c.kind);
+    edit.field = c.field;
+    edit.param = c.param;
+    edit.place = c.place;
+    edit.value = c.value;
+    const EditOutcome outcome = project_.Apply(edit);
+    ASSERT_TRUE(outcome.ok) << c.what << ": " << outcome.error;
+    EXPECT_EQ(Read("20-layers.txt"), c.after) << c.what;
+    ASSERT_TRUE(project_.Undo().ok) << c.what;
+    EXPECT_EQ(Read("20-layers.txt"), text) << c.what;
   }
 }
 
