@@ -155,3 +155,5 @@ void SpectrumDestroy(SpectrumAnalyser& analyser);
 void SpectrumPushHistory(SpectrumAnalyser& analyser, const float* mono, int frames);
 void SpectrumAnalyseHistory(SpectrumAnalyser& analyser);
 void SpectrumAnalyse(SpectrumAnalyser& analyser, const float* mono);
+// The reader's side of the triple buffer: the newest complete spectrum (kSpectrumBands values).
+const float* SpectrumNewest(SpectrumAnalyser& analyser);

@@ -61,10 +61,11 @@ void SpectrumAnalyse(SpectrumAnalyser& analyser, const float* mono) {
 
 void SoundSetSpectrumActive(bool active) { Sound().spectrum.active = active; }
 
-const float* SoundSpectrum() {
-  SpectrumAnalyser& analyser = Sound().spectrum;
+const float* SpectrumNewest(SpectrumAnalyser& analyser) {
   if (analyser.middle.load() & kSpectrumFresh) {
     analyser.front = analyser.middle.exchange(analyser.front) & ~kSpectrumFresh;
   }
   return analyser.buffers[analyser.front].data();
 }
+
+const float* SoundSpectrum() { return SpectrumNewest(Sound().spectrum); }

@@ -2,11 +2,17 @@
 
 #include <httplib.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "sequence/command_schema.h"
 #include "live_protocol.h"
@@ -19,14 +25,27 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int kPeaksPerSecond = 100;
+// How long a request for the waveform or the spectrum waits for the soundtrack's decoding.
+constexpr auto kSoundtrackWait = std::chrono::seconds(60);
 
 // Texts in a timeline keep every byte; JSON wants UTF-8, so bytes that are not are replaced.
 std::string Dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
+// A body sent as it stands. Given the body itself, the library compresses every text reply
+// with Brotli at its slowest setting when the browser accepts it: half a second of CPU for the
+// timeline's 100 kB, more than all else the page waits for on open, to save nothing on
+// 127.0.0.1. A body given by a provider of known length it sends as it is.
+void Send(httplib::Response& res, std::string body, const char* type) {
+  auto shared = std::make_shared<const std::string>(std::move(body));
+  res.set_content_provider(shared->size(), type, [shared](size_t offset, size_t length, httplib::DataSink& sink) {
+    if (offset > shared->size()) return false;
+    return sink.write(shared->data() + offset, std::min(length, shared->size() - offset));
+  });
+}
+
 void Reply(httplib::Response& res, int status, const json& body) {
   res.status = status;
-  res.set_content(Dump(body), "application/json");
+  Send(res, Dump(body), "application/json");
 }
 
 void Fail(httplib::Response& res, int status, const std::string& error) { Reply(res, status, {{"error", error}}); }
@@ -152,7 +171,58 @@ void ReplyOutcome(httplib::Response& res, StudioProject& project, StudioLink* li
   Reply(res, 200, reply);
 }
 
-std::string ContentType(const std::string& name) {
+// The soundtrack decoded once, in the background from the start, so that the page draws the
+// timeline without waiting for it; requests for the waveform and the spectrum wait for it (at
+// most kSoundtrackWait). Stopped and joined when the server's routes go.
+class SoundtrackJob {
+ public:
+  explicit SoundtrackJob(std::string path) : path_(std::move(path)) {
+    worker_ = std::thread([this] {
+      // The page's own requests come first on a busy machine.
+      setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+      SoundtrackPicture picture;
+      std::string why;
+      const bool ok = AnalyseSoundtrack(path_, picture, why, &stop_);
+      std::lock_guard lock(mutex_);
+      if (ok) {
+        peaks_ = Dump({{"perSecond", kPeaksPerSecond}, {"peaks", picture.peaks}});
+        spectrum_ = Dump({{"perSecond", kSpectrumColumnsPerSecond}, {"bands", kSpectrumStripBands},
+                          {"levels", picture.spectrum}});
+      } else {
+        error_ = why;
+      }
+      finished_ = true;
+      done_.notify_all();
+    });
+  }
+  ~SoundtrackJob() {
+    stop_ = true;
+    worker_.join();
+  }
+  SoundtrackJob(const SoundtrackJob&) = delete;
+  SoundtrackJob& operator=(const SoundtrackJob&) = delete;
+
+  // The body of the reply, peaks or spectrum; a failure's status and text otherwise.
+  void Reply(bool spectrum, httplib::Response& res) {
+    std::unique_lock lock(mutex_);
+    if (!done_.wait_for(lock, kSoundtrackWait, [this] { return finished_; }))
+      return Fail(res, 503, path_ + ": still decoding; ask again");
+    if (!error_.empty()) return Fail(res, 422, error_);
+    res.status = 200;
+    Send(res, spectrum ? spectrum_ : peaks_, "application/json");
+  }
+
+ private:
+  const std::string path_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool finished_ = false;
+  std::string peaks_, spectrum_, error_;
+  std::thread worker_;
+};
+
+const char* ContentType(const std::string& name) {
   if (name.ends_with(".js")) return "text/javascript";
   if (name.ends_with(".css")) return "text/css";
   return "text/html; charset=utf-8";
@@ -223,7 +293,7 @@ void InstallStudio(httplib::Server& server, StudioProject& project, StudioLink* 
     while ((at = text.find("{{TOKEN}}")) != std::string::npos) text.replace(at, 9, token);
     res.set_header("Cache-Control", "no-store");
     res.set_header("Content-Security-Policy", "default-src 'self'; style-src 'self'; script-src 'self'");
-    res.set_content(text, ContentType(name));
+    Send(res, std::move(text), ContentType(name));
   });
 
   server.Get("/api/timeline", [&project](const httplib::Request&, httplib::Response& res) {
@@ -234,19 +304,14 @@ void InstallStudio(httplib::Server& server, StudioProject& project, StudioLink* 
   });
   server.Get("/api/schema", [](const httplib::Request&, httplib::Response& res) { Reply(res, 200, SchemaJson()); });
 
-  auto peaks = std::make_shared<std::pair<std::mutex, std::optional<json>>>();
-  const std::string soundtrack = config.soundtrack;
-  server.Get("/api/peaks", [peaks, soundtrack](const httplib::Request&, httplib::Response& res) {
-    std::lock_guard lock(peaks->first);
-    if (!peaks->second) {
-      if (soundtrack.empty()) return Fail(res, 404, "no soundtrack given (--soundtrack FILE.mp3)");
-      std::vector<uint8_t> values;
-      std::string why;
-      if (!SoundtrackPeaks(soundtrack, kPeaksPerSecond, values, why)) return Fail(res, 422, why);
-      peaks->second = json{{"perSecond", kPeaksPerSecond}, {"peaks", values}};
-    }
-    Reply(res, 200, *peaks->second);
-  });
+  const std::shared_ptr<SoundtrackJob> soundtrack =
+      config.soundtrack.empty() ? nullptr : std::make_shared<SoundtrackJob>(config.soundtrack);
+  for (const bool spectrum : {false, true}) {
+    server.Get(spectrum ? "/api/spectrum" : "/api/peaks", [soundtrack, spectrum](const httplib::Request&, httplib::Response& res) {
+      if (soundtrack == nullptr) return Fail(res, 404, "no soundtrack given (--soundtrack FILE.mp3)");
+      soundtrack->Reply(spectrum, res);
+    });
+  }
 
   server.Get("/api/position", [link](const httplib::Request&, httplib::Response& res) {
     if (link == nullptr) return Reply(res, 200, {{"connected", false}, {"problem", "no engine link"}});

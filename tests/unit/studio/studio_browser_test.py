@@ -4,9 +4,11 @@ shows its layers, takes a key dragged on a curve and a new constant value typed 
 inspector, and the timeline file changes in exactly the line of each. With an engine given, the
 engine plays the production in debug mode in a small window: the page's edit of the clear colour
 reaches it, and its window (read back from the X screen) shows the change at the same paused
-moment. Every wait is bounded; nothing waits by sleeping alone.
+moment. With a soundtrack given, the spectrum strip is drawn under the timeline, on its time axis.
+Every wait is bounded; nothing waits by sleeping alone.
 
-usage: studio_browser_test.py STUDIO_BINARY PRODUCTION_DIR [--engine GLZEPH RUN_DIR] [--screenshot FILE.png]
+usage: studio_browser_test.py STUDIO_BINARY PRODUCTION_DIR [--engine GLZEPH RUN_DIR] [--soundtrack FILE.mp3]
+                              [--screenshot FILE.png]
 Prints the page's open time and the frame intervals of a key drag (figures, not checks).
 """
 import hashlib
@@ -97,6 +99,15 @@ class EngineWindow:
         return last[0]
 
 
+def spectrum_columns(driver):
+    """For each pixel column of the spectrum strip, whether any of its pixels is lit."""
+    return driver.execute_script(
+        "const c = document.getElementById('spectrum'); const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
+        "const lit = new Array(c.width).fill(false);"
+        "for (let i = 0; i < d.length; i += 4) if (d[i + 3] > 0 && d[i] + d[i + 1] + d[i + 2] > 150) lit[(i / 4) % c.width] = true;"
+        "return lit;")
+
+
 def changed_lines(before, after):
     a, b = before.split(b"\n"), after.split(b"\n")
     assert len(a) == len(b), "lines were added or lost"
@@ -116,10 +127,12 @@ def open_browser(work):
 def main():
     args = sys.argv[1:]
     studio, production = args[0], args[1]
-    engine = run_dir = screenshot = None
+    engine = run_dir = screenshot = soundtrack = None
     if "--engine" in args:
         at = args.index("--engine")
         engine, run_dir = args[at + 1], args[at + 2]
+    if "--soundtrack" in args:
+        soundtrack = args[args.index("--soundtrack") + 1]
     if "--screenshot" in args:
         screenshot = args[args.index("--screenshot") + 1]
     work = tempfile.mkdtemp(prefix="studio-e2e-")
@@ -138,7 +151,8 @@ def main():
                 [engine, "--data", run_dir, "--live", "--batch", "--sound", "none", "--windowed", "320x240"],
                 cwd=work, env=env, stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "engine.log"), "w")))
         pictures = ["--engine", engine, "--data", run_dir] if engine else []
-        server = subprocess.Popen([studio, os.path.join(work, "production"), "--port", "0"] + pictures,
+        sound = ["--soundtrack", soundtrack] if soundtrack else []
+        server = subprocess.Popen([studio, os.path.join(work, "production"), "--port", "0"] + pictures + sound,
                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env)
         processes.append(server)
         line = server.stdout.readline()  # the first line names the URL; the process ends on failure
@@ -160,6 +174,21 @@ def main():
         bars = driver.find_elements(By.CSS_SELECTOR, ".layer")
         names = {bar.text for bar in bars}
         assert "background" in names, f"layers shown: {sorted(names)[:10]}"
+
+        if soundtrack:
+            # Drawn when the server has decoded the music; zoomed out until the music ends inside the
+            # strip, lit over the music's span and dark after its end.
+            WebDriverWait(driver, 90).until(lambda d: d.find_element(By.TAG_NAME, "body").get_attribute("data-sound"))
+            assert driver.find_element(By.TAG_NAME, "body").get_attribute("data-sound") == "yes", \
+                driver.find_element(By.ID, "message").text
+            for _ in range(4):
+                ActionChains(driver).send_keys("-").perform()
+            lit = spectrum_columns(driver)
+            end_px = int(float(driver.find_element(By.ID, "spectrum").get_attribute("data-end-px")))
+            assert end_px + 10 < len(lit), f"the music does not end inside the strip: {end_px} of {len(lit)} px"
+            inside, after = lit[:end_px - 2], lit[end_px + 2:]
+            assert sum(inside) > 0.9 * len(inside), f"{sum(inside)} of {len(inside)} columns lit over the music"
+            assert not any(after), f"{sum(after)} columns lit after the music's end"
 
         window = None
         if engine:

@@ -1,5 +1,6 @@
 // glZEPH Studio page: the timeline as bars by depth over the soundtrack's waveform and the tempo's
-// bar/beat grid, an inspector for the selected layer and effect, and the engine's playhead.
+// bar/beat grid, the soundtrack's spectrum under them, an inspector for the selected layer and
+// effect, and the engine's playhead.
 // The server keeps the text files and the undo history; the page only asks for edits.
 
 const token = document.body.dataset.token;
@@ -11,7 +12,7 @@ const POLL_MS = 200;
 const RELOAD_MS = 2000;
 
 const state = {
-  timeline: null, schema: null, peaks: null,
+  timeline: null, schema: null, peaks: null, spectrum: null,
   pxPerSecond: 12, scroll: 0,
   selected: -1, effect: -1, curveParam: -1,
   position: null, paused: false, connected: false,
@@ -122,6 +123,42 @@ function drawGrid(height) {
   }
 }
 
+// Dark blue for quiet through red to pale yellow for loud, one colour for each level 0..255.
+const SPECTRUM_COLOURS = Array.from({ length: 256 }, (_, level) => {
+  const v = level / 255;
+  return [Math.min(255, 40 + 400 * v * v), Math.max(0, Math.min(255, 420 * (v - 0.45))), Math.round(70 + 110 * Math.sin(Math.PI * Math.min(1, v * 1.4)))];
+});
+
+// The spectrum strip: each pixel column shows the loudest level of each band over the time it
+// covers, low bands at the bottom, on the same time axis as the bars and the grid.
+function drawSpectrum() {
+  const c = $('spectrum');
+  c.hidden = !state.spectrum;
+  if (!state.spectrum) return;
+  c.width = c.clientWidth;
+  const g = c.getContext('2d');
+  const { perSecond, bands, levels } = state.spectrum;
+  const columns = Math.floor(levels.length / bands);
+  const image = g.createImageData(c.width, c.height);
+  const column = new Uint8Array(bands);
+  for (let px = 0; px < c.width; px++) {
+    const from = Math.max(0, Math.floor(secondsAt(px) * perSecond));
+    const to = Math.min(columns, Math.max(from + 1, Math.ceil(secondsAt(px + 1) * perSecond)));
+    if (from >= to) continue;
+    column.fill(0);
+    for (let i = from; i < to; i++)
+      for (let b = 0; b < bands; b++) column[b] = Math.max(column[b], levels[i * bands + b]);
+    for (let y = 0; y < c.height; y++) {
+      const [r, gr, bl] = SPECTRUM_COLOURS[column[Math.floor((c.height - 1 - y) * bands / c.height)]];
+      const at = (y * c.width + px) * 4;
+      image.data[at] = r; image.data[at + 1] = gr; image.data[at + 2] = bl; image.data[at + 3] = 255;
+    }
+  }
+  g.putImageData(image, 0, 0);
+  // Where the music ends on the strip, for the browser test.
+  c.dataset.endPx = x(columns / perSecond);
+}
+
 function render() {
   const t = state.timeline;
   if (!t || !t.compiled) return;
@@ -153,6 +190,7 @@ function render() {
   drawRuler();
   drawStrip();
   drawGrid(height);
+  drawSpectrum();
   drawPlayhead();
   renderInspector();
 }
@@ -616,10 +654,11 @@ function bind() {
 
 async function start() {
   bind();
-  const [timeline, schema, peaks] = await Promise.all([api('/api/timeline'), api('/api/schema'), api('/api/peaks')]);
+  // The soundtrack's pictures are asked for at once but not waited for: the server may still be
+  // decoding it.
+  const sound = Promise.all([api('/api/peaks'), api('/api/spectrum')]);
+  const [timeline, schema] = await Promise.all([api('/api/timeline'), api('/api/schema')]);
   state.schema = schema.commands ? schema : null;
-  state.peaks = peaks.peaks ? peaks : null;
-  if (!state.peaks) say(`no waveform: ${peaks.error}`, 'info');
   if (timeline.error && !timeline.files) { say(timeline.error, 'error'); return; }
   setTimeline(timeline);
   // When the timeline is first drawn, for the page-open figure of the browser test.
@@ -627,6 +666,25 @@ async function start() {
   document.body.dataset.ready = 'yes';
   setInterval(pollPosition, POLL_MS);
   setInterval(watchFiles, RELOAD_MS);
+  showSound(await sound);
+}
+
+const SOUND_RETRY_MS = 1000;
+const SOUND_RETRIES = 5;
+
+// The waveform and the spectrum, drawn when they come; asked again while the server says it is
+// still decoding.
+async function showSound([peaks, spectrum], retries = SOUND_RETRIES) {
+  if ((peaks.error ?? '').includes('still decoding') && retries > 0) {
+    await new Promise((resolve) => setTimeout(resolve, SOUND_RETRY_MS));
+    showSound(await Promise.all([api('/api/peaks'), api('/api/spectrum')]), retries - 1);
+    return;
+  }
+  state.peaks = peaks.peaks ? peaks : null;
+  state.spectrum = spectrum.levels ? spectrum : null;
+  if (!state.peaks) say(`no waveform: ${peaks.error}`, 'info');
+  render();
+  document.body.dataset.sound = state.spectrum ? 'yes' : 'no';
 }
 
 start();
