@@ -142,4 +142,27 @@ TEST_F(StudioServerTest, TheTimelineNamesFileAndLineOfEachPart) {
   EXPECT_EQ(timeline["files"][0]["hash"], ContentHash(kTimeline));
 }
 
+// The page and the API reach the browser as they stand: compressing them (Brotli, when the
+// browser offers it) cost more time than anything else on opening the page. Without a soundtrack
+// the waveform and the spectrum say so.
+TEST_F(StudioServerTest, RepliesGoUncompressedAndSoundWithoutASoundtrackIsNamed) {
+  httplib::Client client("127.0.0.1", config_.port);
+  const httplib::Headers headers = {{"Host", "127.0.0.1:" + std::to_string(config_.port)},
+                                    {"X-Studio-Token", config_.token},
+                                    {"Accept-Encoding", "gzip, deflate, br"}};
+  for (const char* path : {"/", "/api/timeline", "/api/schema"}) {
+    const httplib::Result result = client.Get(path, headers);
+    ASSERT_TRUE(result) << path;
+    EXPECT_EQ(result->status, 200) << path;
+    EXPECT_FALSE(result->has_header("Content-Encoding")) << path << ": " << result->get_header_value("Content-Encoding");
+    EXPECT_EQ(result->get_header_value("Content-Length"), std::to_string(result->body.size())) << path;
+  }
+  for (const char* path : {"/api/peaks", "/api/spectrum"}) {
+    const httplib::Result result = client.Get(path, headers);
+    ASSERT_TRUE(result) << path;
+    EXPECT_EQ(result->status, 404) << path;
+    EXPECT_NE(result->body.find("no soundtrack"), std::string::npos) << path << ": " << result->body;
+  }
+}
+
 }  // namespace
