@@ -683,7 +683,11 @@ async function showSound([peaks, spectrum], retries = SOUND_RETRIES) {
   state.peaks = peaks.peaks ? peaks : null;
   state.spectrum = spectrum.levels ? spectrum : null;
   if (!state.peaks) say(`no waveform: ${peaks.error}`, 'info');
-  render();
+  // Only the sound's own drawings: an inspector rebuilt now would drop a key being dragged.
+  if (state.timeline?.compiled) {
+    drawGrid($('grid').height);
+    drawSpectrum();
+  }
   document.body.dataset.sound = state.spectrum ? 'yes' : 'no';
 }
 
