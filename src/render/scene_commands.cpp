@@ -4,7 +4,6 @@
 #include <cmath>
 #include <optional>
 
-#include "base/text_case.h"
 #include "data/convert.h"
 #include "data/random.h"
 #include "gl/blend_presets.h"
@@ -15,30 +14,25 @@
 
 namespace {
 
-// The upper-cased name compared in place: these tests run for every record of every selected
-// scene, for every command of every frame, and a copy of each name would cost more than the test.
-bool NameContains(const std::string& name, const std::string& text) {
-  return std::search(name.begin(), name.end(), text.begin(), text.end(),
-                     [](char n, char t) { return UpperCaseLetter(n) == t; }) != name.end();
-}
-
-bool NameEquals(const std::string& name, const std::string& text) {
-  return std::equal(name.begin(), name.end(), text.begin(), text.end(),
-                    [](char n, char t) { return UpperCaseLetter(n) == t; });
-}
-
-// Calls visit for every selected scene.
-template <typename Visit>
-void ForSelectedScenes(const std::string& name, Visit visit) {
-  for (Scene& scene : sceneTables.sceneTable)
-    if (SceneSelected(scene, name)) visit(scene);
+// Null for an index found in tables that have since been replaced: it is skipped, never followed.
+Scene* TargetScene(const SceneTarget& target) {
+  std::vector<Scene>& scenes = sceneTables.sceneTable;
+  if (target.scene < 0 || static_cast<size_t>(target.scene) >= scenes.size()) return nullptr;
+  return &scenes[static_cast<size_t>(target.scene)];
 }
 
 template <typename Visit>
-void ForMatchingObjects(const std::string& name, const std::string& objectName, Visit visit) {
-  ForSelectedScenes(name, [&](Scene& scene) {
-    for (SceneObject& object : scene.objects)
-      if (NameContains(object.name, objectName)) visit(object);
+void ForTargetScenes(const SceneTargets& targets, Visit visit) {
+  for (const SceneTarget& target : targets.scenes)
+    if (Scene* scene = TargetScene(target)) visit(*scene, target.records);
+}
+
+template <typename Record, typename Visit>
+void ForTargetRecords(const SceneTargets& targets, std::vector<Record> Scene::*list, Visit visit) {
+  ForTargetScenes(targets, [&](Scene& scene, const std::vector<int32_t>& records) {
+    std::vector<Record>& all = scene.*list;
+    for (const int32_t r : records)
+      if (r >= 0 && static_cast<size_t>(r) < all.size()) visit(all[static_cast<size_t>(r)]);
   });
 }
 
@@ -130,26 +124,21 @@ void ChangeFur(SceneObject& object, const FurArgs& args) {
 
 }  // namespace
 
-bool SceneSelected(const Scene& scene, const std::string& name) {
-  return !name.empty() && scene.name.find(name) != std::string::npos;
-}
-
-void SceneRender(const std::string& name, int32_t time, int32_t previousTime) {
-  for (size_t i = 0; i < sceneTables.sceneTable.size(); ++i) {
-    if (!SceneSelected(sceneTables.sceneTable[i], name)) continue;
-    // A terrain's own scene is drawn through the scenes that name the terrain.
-    const auto& terrains = sceneTables.terrainTable;
-    const bool ownedByTerrain = std::any_of(terrains.begin(), terrains.end(), [i](const Terrain& terrain) {
-      return terrain.sceneIndex == static_cast<int32_t>(i);
-    });
-    if (ownedByTerrain) continue;
-    if (TakeBudget(Budget::SceneRenders, 1, "timeline, SCENE3D RENDER \"" + name + "\"") == 0) return;
-    RenderScene(sceneTables.sceneTable[i], time, previousTime);
+void SceneRender(const SceneTargets& drawn, int32_t time, int32_t previousTime) {
+  for (const SceneTarget& target : drawn.scenes) {
+    Scene* scene = TargetScene(target);
+    if (scene == nullptr) continue;
+    if (TakeBudget(Budget::SceneRenders, 1, "timeline, SCENE3D RENDER \"" + drawn.name + "\"") == 0) return;
+    RenderScene(*scene, time, previousTime);
   }
 }
 
-void SceneFog(const SceneFogArgs& args) {
-  ForSelectedScenes(args.name, [&](Scene& scene) {
+void SceneRender(const std::string& name, int32_t time, int32_t previousTime) {
+  SceneRender(FindDrawnScenes(name), time, previousTime);
+}
+
+void SceneFog(const SceneTargets& scenes, const SceneFogArgs& args) {
+  ForTargetScenes(scenes, [&](Scene& scene, const std::vector<int32_t>&) {
     scene.fogEnabled = args.enable;
     scene.fogColor = {args.r, args.g, args.b};
     scene.fogDensity = args.density;
@@ -158,48 +147,65 @@ void SceneFog(const SceneFogArgs& args) {
   });
 }
 
-void SceneCameraSelect(const SceneCameraArgs& args) {
-  ForSelectedScenes(args.name, [&](Scene& scene) {
-    for (size_t j = 0; j < scene.cameras.size(); ++j) {
-      if (!NameEquals(scene.cameras[j].name, args.cameraName)) continue;
-      scene.cameraIndex = static_cast<int32_t>(j);
-      scene.cameras[j].zScale = args.zScale;
-      return;
+void SceneFog(const SceneFogArgs& args) { SceneFog(FindSceneTargets(args.name), args); }
+
+void SceneCameraSelect(const SceneTargets& cameras, const SceneCameraArgs& args) {
+  ForTargetScenes(cameras, [&](Scene& scene, const std::vector<int32_t>& records) {
+    for (const int32_t j : records) {
+      if (j < 0 || static_cast<size_t>(j) >= scene.cameras.size()) continue;
+      scene.cameraIndex = j;
+      scene.cameras[static_cast<size_t>(j)].zScale = args.zScale;
     }
+  });
+}
+
+void SceneCameraSelect(const SceneCameraArgs& args) {
+  SceneCameraSelect(FindSceneTargets(args.name, SceneRecords::Camera, args.cameraName), args);
+}
+
+void SceneLightChange(const SceneTargets& lights, const SceneLightArgs& args) {
+  ForTargetRecords(lights, &Scene::lights, [&](SceneLight& light) {
+    light.color = {args.r, args.g, args.b};
+    light.size = args.size;
   });
 }
 
 void SceneLightChange(const SceneLightArgs& args) {
-  ForSelectedScenes(args.name, [&](Scene& scene) {
-    for (SceneLight& light : scene.lights) {
-      if (!NameContains(light.name, args.lightName)) continue;
-      light.color = {args.r, args.g, args.b};
-      light.size = args.size;
-    }
-  });
+  SceneLightChange(FindSceneTargets(args.name, SceneRecords::Lights, args.lightName), args);
+}
+
+void SceneParticleSystems(const SceneTargets& systems, const ParticleSystemArgs& args) {
+  ForTargetRecords(systems, &Scene::particleSystems,
+                   [&](ParticleSystem& system) { ChangeParticleSystem(system, args); });
 }
 
 void SceneParticleSystems(const ParticleSystemArgs& args) {
-  ForSelectedScenes(args.name, [&](Scene& scene) {
-    for (ParticleSystem& system : scene.particleSystems)
-      if (NameContains(system.name, args.systemName)) ChangeParticleSystem(system, args);
-  });
+  SceneParticleSystems(FindSceneTargets(args.name, SceneRecords::ParticleSystems, args.systemName), args);
 }
 
-void SceneFur(const FurArgs& args) {
-  ForMatchingObjects(args.name, args.objectName, [&](SceneObject& object) { ChangeFur(object, args); });
+void SceneFur(const SceneTargets& objects, const FurArgs& args) {
+  ForTargetRecords(objects, &Scene::objects, [&](SceneObject& object) { ChangeFur(object, args); });
 }
 
-void SceneObjectCopy(const ObjectCopyArgs& args) {
-  ForMatchingObjects(args.name, args.objectName, [&](SceneObject& object) {
+void SceneFur(const FurArgs& args) { SceneFur(FindSceneTargets(args.name, SceneRecords::Objects, args.objectName), args); }
+
+void SceneObjectCopy(const SceneTargets& objects, const ObjectCopyArgs& args) {
+  ForTargetRecords(objects, &Scene::objects, [&](SceneObject& object) {
     object.copyCount = args.count;
     object.copySpacing = args.offset + Vec3{1, 1, 1};
     object.copyFit = args.texScale;
   });
 }
 
+void SceneObjectCopy(const ObjectCopyArgs& args) {
+  SceneObjectCopy(FindSceneTargets(args.name, SceneRecords::Objects, args.objectName), args);
+}
+
+void SceneObjectDistort(const SceneTargets& objects, const ObjectDistortArgs& args, int32_t time) {
+  ForTargetRecords(objects, &Scene::objects,
+                   [&](SceneObject& object) { DistortObject(object, args.style, args.rate, args.amount, time); });
+}
+
 void SceneObjectDistort(const ObjectDistortArgs& args, int32_t time) {
-  ForMatchingObjects(args.name, args.objectName, [&](SceneObject& object) {
-    DistortObject(object, args.style, args.rate, args.amount, time);
-  });
+  SceneObjectDistort(FindSceneTargets(args.name, SceneRecords::Objects, args.objectName), args, time);
 }

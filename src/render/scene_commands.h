@@ -1,12 +1,13 @@
-// The SCENE3D sub-commands, given the parameter values the player has already read. A scene is
-// selected when its name contains `name` (an empty name selects none); lights, particle systems
-// and objects when their upper-cased name contains the given text; a camera when its upper-cased
-// name equals it. Every selected scene and every matching record is changed.
+// The SCENE3D sub-commands, given the parameter values the player has already read. Each acts on
+// every record its targets hold (render/scene_targets.h: FindSceneTargets with the kind of record
+// it changes, FindDrawnScenes for RENDER); the names in the arguments are not read then. The forms
+// without targets find them from those names first, for a caller that plays a command once.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "render/scene_targets.h"
 #include "scene/scene_records.h"
 
 struct SceneFogArgs {
@@ -67,13 +68,20 @@ struct ObjectDistortArgs {
   Vec3 amount;  // SX, SY, SZ
 };
 
-bool SceneSelected(const Scene& scene, const std::string& name);
-// Draws every selected scene that no terrain owns.
+// Draws the scenes in order while the frame's budget of scene renders lasts.
+void SceneRender(const SceneTargets& drawn, int32_t time, int32_t previousTime);
 void SceneRender(const std::string& name, int32_t time, int32_t previousTime);
+void SceneFog(const SceneTargets& scenes, const SceneFogArgs& args);
 void SceneFog(const SceneFogArgs& args);
+void SceneCameraSelect(const SceneTargets& cameras, const SceneCameraArgs& args);
 void SceneCameraSelect(const SceneCameraArgs& args);
+void SceneLightChange(const SceneTargets& lights, const SceneLightArgs& args);
 void SceneLightChange(const SceneLightArgs& args);
+void SceneParticleSystems(const SceneTargets& systems, const ParticleSystemArgs& args);
 void SceneParticleSystems(const ParticleSystemArgs& args);
+void SceneFur(const SceneTargets& objects, const FurArgs& args);
 void SceneFur(const FurArgs& args);
+void SceneObjectCopy(const SceneTargets& objects, const ObjectCopyArgs& args);
 void SceneObjectCopy(const ObjectCopyArgs& args);
+void SceneObjectDistort(const SceneTargets& objects, const ObjectDistortArgs& args, int32_t time);
 void SceneObjectDistort(const ObjectDistortArgs& args, int32_t time);

@@ -45,3 +45,12 @@ Scene& AppendScene(const std::string& name);
 // none. Run whenever the object list or the names change (after a 3DS file is read and when the
 // scene is finished), so that transforms never search by name.
 void ResolveObjectParents(Scene& scene);
+
+// Moves on whenever scenes or records may have been added or renamed: by InitScene, AppendScene,
+// AddSceneObject and ResolveObjectParents, which every way of setting up a scene ends with, and by
+// SceneNamesChanged for records changed by hand afterwards. What was found in the tables by name
+// is found again when this differs from the value it was found at. It never goes back, not even
+// when sceneTables is assigned {}, so a value remembered from replaced tables cannot pass for
+// current; it is never 0, which can stand for "not found yet".
+uint64_t SceneNamesVersion();
+void SceneNamesChanged();

@@ -1,28 +1,67 @@
 #include "sequence/scene_adaptors.h"
 
 #include "render/scene_commands.h"
+#include "scene/scene_tables.h"
+
+namespace {
+
+// How a sub-command finds what its names select: one list per name it selects scenes by.
+using FindTargets = std::vector<SceneTargets> (*)(const CommandContext& c);
+
+// The effect's targets as found before, found again (names read and compared) only when the scene
+// tables' names have moved on since: a new timeline, scenes set up after the timeline was read.
+const std::vector<SceneTargets>& Targets(const CommandContext& c, FindTargets find) {
+  EffectSceneTargets& found = c.effect.sceneTargets;
+  const uint64_t version = SceneNamesVersion();
+  if (found.namesVersion != version) {
+    found.lists = find(c);
+    found.namesVersion = version;
+  }
+  return found.lists;
+}
+
+// For the sub-commands with one scene name, which their finders give one list for.
+const SceneTargets& OnlyTargets(const CommandContext& c, FindTargets find) { return Targets(c, find).front(); }
+
+std::vector<SceneTargets> DrawnScenes(const CommandContext& c) {
+  std::vector<SceneTargets> lists;
+  for (const std::string& name : c.Texts("NAME")) lists.push_back(FindDrawnScenes(name));
+  return lists;
+}
+
+std::vector<SceneTargets> SelectedRecords(const CommandContext& c, SceneRecords records, const char* recordName) {
+  return {FindSceneTargets(c.Text("NAME"), records, c.Text(recordName))};
+}
+
+std::vector<SceneTargets> FogScenes(const CommandContext& c) { return {FindSceneTargets(c.Text("NAME"))}; }
+std::vector<SceneTargets> Cameras(const CommandContext& c) { return SelectedRecords(c, SceneRecords::Camera, "CNAME"); }
+std::vector<SceneTargets> Lights(const CommandContext& c) { return SelectedRecords(c, SceneRecords::Lights, "LNAME"); }
+std::vector<SceneTargets> ParticleSystems(const CommandContext& c) {
+  return SelectedRecords(c, SceneRecords::ParticleSystems, "PNAME");
+}
+std::vector<SceneTargets> Objects(const CommandContext& c) { return SelectedRecords(c, SceneRecords::Objects, "ONAME"); }
+
+}  // namespace
 
 void SceneRenderCommand(const CommandContext& c) {
-  for (const std::string& name : c.Texts("NAME")) SceneRender(name, c.localTime, c.previousLocalTime);
+  for (const SceneTargets& drawn : Targets(c, DrawnScenes)) SceneRender(drawn, c.localTime, c.previousLocalTime);
 }
 
 void SceneFogCommand(const CommandContext& c) {
-  SceneFog({c.Text("NAME"), c.Flag("ENABLE"), c.Number("R"), c.Number("G"), c.Number("B"), c.Number("START"),
-            c.Number("END"), c.Number("DENSITY")});
+  SceneFog(OnlyTargets(c, FogScenes), {{}, c.Flag("ENABLE"), c.Number("R"), c.Number("G"), c.Number("B"),
+                                       c.Number("START"), c.Number("END"), c.Number("DENSITY")});
 }
 
 void SceneCamCommand(const CommandContext& c) {
-  SceneCameraSelect({c.Text("NAME"), c.Text("CNAME"), c.Number("ZSCALE")});
+  SceneCameraSelect(OnlyTargets(c, Cameras), {{}, {}, c.Number("ZSCALE")});
 }
 
 void SceneLightCommand(const CommandContext& c) {
-  SceneLightChange({c.Text("NAME"), c.Text("LNAME"), c.Number("R"), c.Number("G"), c.Number("B"), c.Number("SIZE")});
+  SceneLightChange(OnlyTargets(c, Lights), {{}, {}, c.Number("R"), c.Number("G"), c.Number("B"), c.Number("SIZE")});
 }
 
 void SceneParsysCommand(const CommandContext& c) {
   ParticleSystemArgs p;
-  p.name = c.Text("NAME");
-  p.systemName = c.Text("PNAME");
   p.amount = c.Integer("AMOUNT");
   p.lifetime = c.Integer("LIFETIME");
   p.randomLifetime = c.Integer("RLIFETIME");
@@ -38,7 +77,7 @@ void SceneParsysCommand(const CommandContext& c) {
   p.velocity = {c.Number("XVEC"), c.Number("YVEC"), c.Number("ZVEC")};
   p.gravity = {c.Number("XGRAV"), c.Number("YGRAV"), c.Number("ZGRAV")};
   p.blendFunc = c.Integer("BLENDFUNC");
-  SceneParticleSystems(p);
+  SceneParticleSystems(OnlyTargets(c, ParticleSystems), p);
 }
 
 // OBJ reads its scene and object names and changes nothing: accepted so that it is not an unknown
@@ -49,17 +88,17 @@ void SceneObjCommand(const CommandContext& c) {
 }
 
 void SceneFurCommand(const CommandContext& c) {
-  SceneFur({c.Text("NAME"), c.Text("ONAME"), c.Integer("LAYERS"), c.Number("LENGTH"), c.Number("STRENGTH"),
+  SceneFur(OnlyTargets(c, Objects), {{}, {}, c.Integer("LAYERS"), c.Number("LENGTH"), c.Number("STRENGTH"),
             {c.Number("XGRAV"), c.Number("YGRAV"), c.Number("ZGRAV")}, c.Number("LAXITY")});
 }
 
 void SceneObjCopyCommand(const CommandContext& c) {
-  SceneObjectCopy({c.Text("NAME"), c.Text("ONAME"), {c.Number("X"), c.Number("Y"), c.Number("Z")},
+  SceneObjectCopy(OnlyTargets(c, Objects), {{}, {}, {c.Number("X"), c.Number("Y"), c.Number("Z")},
                    {c.Number("XOFF"), c.Number("YOFF"), c.Number("ZOFF")}, c.Number("TEXSCALE")});
 }
 
 void SceneObjDistortCommand(const CommandContext& c) {
-  SceneObjectDistort({c.Text("NAME"), c.Text("ONAME"), c.Integer("STYLE"),
+  SceneObjectDistort(OnlyTargets(c, Objects), {{}, {}, c.Integer("STYLE"),
                       {c.Number("AX"), c.Number("AY"), c.Number("AZ")},
                       {c.Number("SX"), c.Number("SY"), c.Number("SZ")}},
                      c.localTime);

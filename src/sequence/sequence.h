@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/spline_track.h"
+#include "render/scene_targets.h"
 
 struct EffectParam {
   std::string name;
@@ -26,6 +27,14 @@ struct EffectParam {
 struct CommandContext;
 using CommandHandler = void (*)(const CommandContext& context);
 
+// What a SCENE3D effect's names select in the scene tables: one list per name the command selects
+// by (RENDER: each NAME, in file order), found as the tables stood at namesVersion
+// (SceneNamesVersion); 0 when not found yet.
+struct EffectSceneTargets {
+  uint64_t namesVersion = 0;
+  std::vector<SceneTargets> lists;
+};
+
 struct SequenceEffect {
   std::string command;
   std::string subCommand;
@@ -34,6 +43,10 @@ struct SequenceEffect {
   // The dispatch table's entry for command and subCommand, looked up once when the timeline is
   // parsed (ResolveCommandHandlers); null for commands the player skips.
   CommandHandler handler = nullptr;
+  // Found on the effect's first play and again on the first play after the scene tables' names
+  // changed, never per frame. Derived from the names and the tables alone, it is kept even in a
+  // timeline that is being played: the effect's own values never change.
+  mutable EffectSceneTargets sceneTargets;
 };
 
 struct SequenceLayer {
