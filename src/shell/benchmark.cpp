@@ -27,7 +27,7 @@ constexpr struct {
   const char* name;
 } kNamedStages[] = {
     {1, "materials and textures"}, {5, "scenes"}, {9, "sprites and pictures"}, {13, "timeline"},
-    {kLastLoadingStage, "soundtrack start"},
+    {kLastLoadingStage, "first frames drawn ahead, soundtrack start"},
 };
 
 std::vector<StageTime> StageTimes() {
