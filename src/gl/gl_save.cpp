@@ -66,10 +66,13 @@ GlWholeStateSave::GlWholeStateSave() {
   glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
   glGetFloatv(GL_MODELVIEW_MATRIX, modelview_);
   glGetFloatv(GL_PROJECTION_MATRIX, projection_);
+  glGetFloatv(GL_CURRENT_COLOR, color_);
+  glGetFloatv(GL_CURRENT_NORMAL, normal_);
   units_ = displayConfig.glEntryPoints.activeTexture != nullptr && displayConfig.glCapabilities.hasMultitexture ? 2 : 1;
   for (int unit = 0; unit < units_; ++unit) {
     SelectUnit(unit);
     glGetFloatv(GL_TEXTURE_MATRIX, texture_[unit]);
+    if (unit == 0) glGetFloatv(GL_CURRENT_TEXTURE_COORDS, texCoord_);  // what glTexCoord sets
   }
   // The unit and the matrix mode found come back with the attribute groups.
 }
@@ -86,4 +89,7 @@ GlWholeStateSave::~GlWholeStateSave() {
   }
   glPopClientAttrib();
   glPopAttrib();
+  glColor4fv(color_);
+  glNormal3fv(normal_);
+  glTexCoord4fv(texCoord_);
 }
