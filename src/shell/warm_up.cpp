@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 
 #include "data/random.h"
 #include "gl/gl_save.h"
@@ -34,15 +36,35 @@ struct PlayedState {
 
 std::vector<int32_t> FramesToDrawAhead(const Sequence& timeline, int32_t playbackStart) {
   std::vector<int32_t> frames;
-  const int32_t last = timeline.endFrame;
-  // In 64 bits: a start and a length from the file may each be near the ends of the 32-bit range.
-  auto add = [&](int64_t start, int64_t end) {
-    const int64_t first = std::max<int64_t>(start, 1);
+  const int64_t last = timeline.endFrame;
+  // The player shows, at each depth, the first layer of the list that covers the frame (ends
+  // included), so a layer shows first at the first frame of its span that no layer before it at
+  // its depth covers. Per depth, the spans seen so far are kept merged (start -> end, disjoint and
+  // not touching): one look finds the first uncovered frame, and a file with many layers costs
+  // n log n. In 64 bits: a start and a length from the file may each be near the ends of the range.
+  std::map<int32_t, std::map<int64_t, int64_t>> covered;
+  for (const SequenceLayer& layer : timeline.layers) {
+    if (!layer.enabled) continue;
+    const int64_t start = layer.startFrame;
+    const int64_t end = start + layer.length;
+    if (end < start) continue;
+    std::map<int64_t, int64_t>& spans = covered[layer.depth];
+    int64_t first = std::max<int64_t>(start, 1);
+    auto at = spans.upper_bound(first);
+    if (at != spans.begin() && std::prev(at)->second >= first) first = std::prev(at)->second + 1;
     if (first <= end && first <= last) frames.push_back(static_cast<int32_t>(first));
-  };
-  for (const SequenceLayer& layer : timeline.layers)
-    if (layer.enabled) add(layer.startFrame, int64_t{layer.startFrame} + layer.length);
-  add(playbackStart, playbackStart);
+    // Merge [start, end] with the spans it overlaps or touches.
+    int64_t from = start, to = end;
+    at = spans.upper_bound(from);
+    if (at != spans.begin() && std::prev(at)->second + 1 >= from) --at;
+    while (at != spans.end() && at->first <= to + 1) {
+      from = std::min(from, at->first);
+      to = std::max(to, at->second);
+      at = spans.erase(at);
+    }
+    spans.emplace(from, to);
+  }
+  if (playbackStart >= 1 && playbackStart <= last) frames.push_back(playbackStart);
   std::sort(frames.begin(), frames.end());
   frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
   return frames;

@@ -13,10 +13,11 @@
 
 #include "sequence/sequence.h"
 
-// The frames worth drawing ahead: the first frame of every enabled layer that playback reaches
-// (1 to the timeline's end: a layer that starts at 0 or before shows first at 1, one that ends
-// before 1 never), and the frame playback starts at, each once, in order. A layer that is not yet playing has never been drawn, so its
-// first frame is where its first-use work falls.
+// The frames worth drawing ahead: the first frame at which each enabled layer is shown (1 to the
+// timeline's end; at each depth the player shows the first layer of the list that covers the
+// frame, so a layer shows first where the layers listed before it at its depth have ended), and
+// the frame playback starts at, each once, in order. A layer that is not yet playing has never
+// been drawn, so its first frame is where its first-use work falls.
 std::vector<int32_t> FramesToDrawAhead(const Sequence& timeline, int32_t playbackStart);
 
 // Draws those frames of the loaded production as playback would (each as the frame after the one
