@@ -56,12 +56,12 @@ Sequence SparksTimeline() {
   layer.length = 600;
   layer.depth = 1;
   layer.enabled = true;
-  layer.effects.push_back(Effect(
-      "SCENE3D", "PARSYS",
-      {TextParam("NAME", "AHEAD"), TextParam("PNAME", "SPARKS"), NumberParam("AMOUNT", 60), NumberParam("LIFETIME", 20),
-       NumberParam("RLIFETIME", 10), NumberParam("RPOS", 1.5f), NumberParam("RVEC", 0.05f), NumberParam("ENABLE", 1),
-       NumberParam("SIZE", 0.6f), NumberParam("R", -1), NumberParam("G", -1), NumberParam("B", 0.5f),
-       NumberParam("YPOS", -3), NumberParam("BLENDFUNC", 2)}));
+  layer.effects.push_back(
+      Effect("SCENE3D", "PARSYS",
+             {TextParam("NAME", "AHEAD"), TextParam("PNAME", "SPARKS"), NumberParam("AMOUNT", 60),
+              NumberParam("LIFETIME", 20), NumberParam("RLIFETIME", 10), NumberParam("RPOS", 1.5f),
+              NumberParam("RVEC", 0.05f), NumberParam("ENABLE", 1), NumberParam("SIZE", 0.6f), NumberParam("R", -1),
+              NumberParam("G", -1), NumberParam("B", 0.5f), NumberParam("YPOS", -3), NumberParam("BLENDFUNC", 2)}));
   layer.effects.push_back(Effect("SCENE3D", "RENDER", {TextParam("NAME", "AHEAD")}));
   layer.effectCount = static_cast<int32_t>(layer.effects.size());
   timeline.layerCount = 1;
@@ -175,7 +175,9 @@ TEST_F(FramesDrawnAhead, LeaveTheGlStateTheyFound) {
       {"scissor box", {}, [&] { return floats(GL_SCISSOR_BOX, 4); }},
       {"colour", {}, [&] { return floats(GL_CURRENT_COLOR, 4); }},
       {"clear colour", {}, [&] { return floats(GL_COLOR_CLEAR_VALUE, 4); }},
-      {"enables", {}, [] {
+      {"enables",
+       {},
+       [] {
          std::vector<GLfloat> on;
          for (GLenum cap : {GL_SCISSOR_TEST, GL_LIGHTING, GL_LIGHT0, GL_FOG, GL_BLEND})
            on.push_back(glIsEnabled(cap) ? 1.0f : 0.0f);

@@ -35,15 +35,16 @@ TEST(FramesToDrawAhead, FirstShownFrameOfEachLayerAndTheStart) {
       {"a negative length", {Layer(70, -1, 1)}, 1, {1}},
       {"at and past the timeline's end", {Layer(1001, 10, 1), Layer(1000, 10, 2)}, 1, {1, 1000}},
       {"starts and lengths at the ends of the range",
-       {Layer(INT32_MAX, INT32_MAX, 1), Layer(INT32_MIN, INT32_MAX, 2), Layer(INT32_MIN, INT32_MIN, 3)}, 1, {1}},
+       {Layer(INT32_MAX, INT32_MAX, 1), Layer(INT32_MIN, INT32_MAX, 2), Layer(INT32_MIN, INT32_MIN, 3)},
+       1,
+       {1}},
       {"a playback start past the end", {Layer(0, 10, 1)}, 2000, {1}},
       // Ends are inclusive: the next layer at the depth shows one frame after its start.
       {"the layer listed first wins the shared frame", {Layer(0, 100, 3), Layer(100, 50, 3)}, 1, {1, 101}},
       {"listed first wins even when it starts later", {Layer(100, 50, 3), Layer(0, 120, 3)}, 1, {1, 100}},
       {"hidden for its whole span", {Layer(0, 100, 3), Layer(10, 20, 3)}, 1, {1}},
       {"hidden by spans that touch", {Layer(0, 50, 3), Layer(51, 49, 3), Layer(20, 200, 3)}, 1, {1, 51, 101}},
-      {"shown in a gap between earlier spans", {Layer(0, 50, 3), Layer(60, 40, 3), Layer(20, 200, 3)}, 1,
-       {1, 51, 60}},
+      {"shown in a gap between earlier spans", {Layer(0, 50, 3), Layer(60, 40, 3), Layer(20, 200, 3)}, 1, {1, 51, 60}},
       {"other depths hide nothing", {Layer(0, 100, 1), Layer(50, 10, 2)}, 1, {1, 50}},
   };
   for (const auto& c : cases) {
