@@ -11,6 +11,8 @@ uint32_t NextSeed() {
 
 void SeedRandom(uint32_t seed) { randomSeed = seed; }
 
+uint32_t RandomSeedNow() { return randomSeed; }
+
 double RandomReal() { return NextSeed() / 4294967296.0; }
 
 int32_t RandomInt(int32_t n) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 void SeedRandom(uint32_t seed);
+// Where the generator stands: SeedRandom with it plays the same numbers again.
+uint32_t RandomSeedNow();
 // Uniform in [0, 1).
 double RandomReal();
 // Uniform in 0 to n - 1; 0 when n <= 0.

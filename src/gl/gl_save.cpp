@@ -1,5 +1,7 @@
 #include "gl/gl_save.h"
 
+#include "base/display_config.h"
+
 namespace {
 
 void SetEnabled(GLenum capability, GLboolean on) {
@@ -7,6 +9,12 @@ void SetEnabled(GLenum capability, GLboolean on) {
     glEnable(capability);
   else
     glDisable(capability);
+}
+
+// Unit 1's texture matrix is reached through the multitexture entry point the start-up probe found.
+void SelectUnit(int unit) {
+  if (displayConfig.glEntryPoints.activeTexture != nullptr)
+    displayConfig.glEntryPoints.activeTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
 }
 
 }  // namespace
@@ -51,4 +59,37 @@ void GlSave::Restore() const {
   if (what & kSaveTextureEnvMode) glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, textureEnvMode);
   if (what & kSaveUnpackAlignment) glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
   if (what & kSaveMatrixMode) glMatrixMode(static_cast<GLenum>(matrixMode));
+}
+
+GlWholeStateSave::GlWholeStateSave() {
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+  glGetFloatv(GL_MODELVIEW_MATRIX, modelview_);
+  glGetFloatv(GL_PROJECTION_MATRIX, projection_);
+  glGetFloatv(GL_CURRENT_COLOR, color_);
+  glGetFloatv(GL_CURRENT_NORMAL, normal_);
+  units_ = displayConfig.glEntryPoints.activeTexture != nullptr && displayConfig.glCapabilities.hasMultitexture ? 2 : 1;
+  for (int unit = 0; unit < units_; ++unit) {
+    SelectUnit(unit);
+    glGetFloatv(GL_TEXTURE_MATRIX, texture_[unit]);
+    if (unit == 0) glGetFloatv(GL_CURRENT_TEXTURE_COORDS, texCoord_);  // what glTexCoord sets
+  }
+  // The unit and the matrix mode found come back with the attribute groups.
+}
+
+GlWholeStateSave::~GlWholeStateSave() {
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixf(modelview_);
+  glMatrixMode(GL_PROJECTION);
+  glLoadMatrixf(projection_);
+  glMatrixMode(GL_TEXTURE);
+  for (int unit = 0; unit < units_; ++unit) {
+    SelectUnit(unit);
+    glLoadMatrixf(texture_[unit]);
+  }
+  glPopClientAttrib();
+  glPopAttrib();
+  glColor4fv(color_);
+  glNormal3fv(normal_);
+  glTexCoord4fv(texCoord_);
 }

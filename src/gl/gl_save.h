@@ -52,3 +52,30 @@ struct GlSave {
   // Puts that state back, the matrix mode last (after any matrix pops of the pass).
   void Restore() const;
 };
+
+// Every piece of GL state that drawing can change, for drawing that must leave no trace on what
+// is drawn after it (frames drawn ahead during loading, the timedemo's fill measurement): every
+// attribute group (the active unit and every unit's enables, bindings and environment with it),
+// the client state, and the modelview and projection matrices and the texture matrix of units 0
+// and 1 (unit 1 where the driver has multitexture), the current colour, normal and texture
+// coordinates. Read when made, put back when it goes. Only
+// for drawing that ends where it began: the attribute stacks hold one more level meanwhile.
+class GlWholeStateSave {
+ public:
+  GlWholeStateSave();
+  ~GlWholeStateSave();
+  GlWholeStateSave(const GlWholeStateSave&) = delete;
+  GlWholeStateSave& operator=(const GlWholeStateSave&) = delete;
+
+ private:
+  GLfloat modelview_[16] = {};
+  GLfloat projection_[16] = {};
+  GLfloat texture_[2][16] = {};
+  int units_ = 1;
+  // Mesa keeps a second copy of the current vertex values for immediate mode, and after
+  // glPopAttrib the colour read back can be the one set last instead of the one pushed: they are
+  // read and written like the matrices.
+  GLfloat color_[4] = {};
+  GLfloat normal_[3] = {};
+  GLfloat texCoord_[4] = {};
+};

@@ -16,6 +16,7 @@
 #include "shell/benchmark_plot.h"
 #include "shell/frame_range.h"
 #include "shell/stage_clock.h"
+#include "shell/warm_up.h"
 
 namespace {
 
@@ -27,8 +28,24 @@ constexpr struct {
   const char* name;
 } kNamedStages[] = {
     {1, "materials and textures"}, {5, "scenes"}, {9, "sprites and pictures"}, {13, "timeline"},
-    {kLastLoadingStage, "soundtrack start"},
+    {kLastLoadingStage, "first frames drawn ahead, soundtrack start"},
 };
+
+// llvmpipe builds other code for drawing while an occlusion query counts, so the frames loading
+// drew ahead are drawn again under the fill counter, with the range's first frame: the timedemo's
+// frames then pay no more first-use work than those of playback.
+StageTime DrawFramesAheadUnderCounter(FillCounter& counter, int32_t firstFrame) {
+  const auto start = std::chrono::steady_clock::now();
+  const double startCpu = ProcessCpuSeconds();
+  if (counter.available) {
+    StartFillCount(counter);
+    DrawFramesAhead(FramesToDrawAhead(sequence, firstFrame));
+    EndFillCount(counter);
+  }
+  return {"first frames drawn ahead under the fill counter",
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+          ProcessCpuSeconds() - startCpu};
+}
 
 std::vector<StageTime> StageTimes() {
   std::vector<StageTime> stages{
@@ -366,6 +383,7 @@ int RunBenchmark(const BenchmarkRequest& request) {
   double secondsToFirstFrame = 0, cpuSecondsToFirstFrame = 0;
   FillCounter fillCounter;
   OpenFillCounter(fillCounter);
+  const StageTime countedAhead = DrawFramesAheadUnderCounter(fillCounter, range.first);
   Progress progress = StartProgress(FrameCount(range));
   auto last = std::chrono::steady_clock::now();
   StartFillCount(fillCounter);
@@ -393,6 +411,7 @@ int RunBenchmark(const BenchmarkRequest& request) {
   report.width = displayConfig.windowWidth;
   report.height = displayConfig.windowHeight;
   report.stages = StageTimes();
+  report.stages.push_back(countedAhead);
   report.secondsToFirstFrame = secondsToFirstFrame;
   report.cpuSecondsToFirstFrame = cpuSecondsToFirstFrame;
   for (const FrameFigures& figures : report.sections)

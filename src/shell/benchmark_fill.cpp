@@ -8,6 +8,7 @@
 #include <chrono>
 #include <vector>
 
+#include "gl/gl_save.h"
 #include "platform/gl_proc.h"
 
 namespace {
@@ -85,18 +86,10 @@ void DrawFullScreenQuads(int count) {
   glEnd();
 }
 
-void PushMatrices() {
+void LoadIdentities() {
   for (const GLenum mode : {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW}) {
     glMatrixMode(mode);
-    glPushMatrix();
     glLoadIdentity();
-  }
-}
-
-void PopMatrices() {
-  for (const GLenum mode : {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW}) {
-    glMatrixMode(mode);
-    glPopMatrix();
   }
 }
 
@@ -106,9 +99,8 @@ RawFillRate MeasureRawFillRate(int width, int height) {
   RawFillRate rate;
   rate.batches = kFillBatches;
   rate.quadsPerBatch = kQuadsPerBatch;
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
-  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-  PushMatrices();
+  const GlWholeStateSave saved;
+  LoadIdentities();
   const unsigned texture = MakeFillTexture();
   SetFillState(width, height);
   // The first batch builds the driver's code for this state; it is not timed.
@@ -133,9 +125,6 @@ RawFillRate MeasureRawFillRate(int width, int height) {
   glStencilMask(~0u);
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  PopMatrices();
-  glPopClientAttrib();
-  glPopAttrib();
   return rate;
 }
 

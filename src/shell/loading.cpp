@@ -18,6 +18,7 @@
 #include "shell/shell_state.h"
 #include "shell/stage_clock.h"
 #include "shell/text.h"
+#include "shell/warm_up.h"
 #include "sprites/sprites.h"
 #include "textures/materials.h"
 
@@ -37,13 +38,23 @@ void LoadTimelineOrExit() {
   std::exit(1);
 }
 
+// The loading screen drawn after this clears what the frames left in the back buffer.
+void DrawFirstFramesAhead() {
+  const int32_t start =
+      ChooseStartFrame(shell.startTimeGiven, shell.startTimeSeconds, sequence.startFrame, sequence.endFrame);
+  DrawFramesAhead(FramesToDrawAhead(sequence, start));
+}
+
 void RunStageWork(int32_t stage) {
   switch (stage) {
     case 1: LoadMaterialDefinitions(kDefinitionFile); break;
     case 5: LoadSceneDefinitions(kDefinitionFile); break;
     case 9: LoadSpriteDefinitions(kDefinitionFile); break;
     case 13: LoadTimelineOrExit(); break;
-    case kLastLoadingStage: FinishLoading(); break;
+    case kLastLoadingStage:
+      DrawFirstFramesAhead();
+      FinishLoading();
+      break;
     default: break;
   }
 }

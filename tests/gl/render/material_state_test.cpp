@@ -25,59 +25,6 @@
 
 namespace {
 
-// The state held between passes, as gl/gl_state.h writes it.
-void ExpectGlContract() {
-  auto enabled = [](GLenum cap) { return glIsEnabled(cap) == GL_TRUE; };
-  auto integer = [](GLenum name) {
-    GLint value[4] = {};
-    glGetIntegerv(name, value);
-    return value[0];
-  };
-  EXPECT_TRUE(enabled(GL_DEPTH_TEST));
-  GLboolean depthMask = GL_FALSE;
-  glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
-  EXPECT_TRUE(depthMask);
-  EXPECT_EQ(integer(GL_DEPTH_FUNC), GL_LEQUAL);
-  EXPECT_TRUE(enabled(GL_CULL_FACE));
-  EXPECT_EQ(integer(GL_CULL_FACE_MODE), GL_BACK);
-  EXPECT_EQ(integer(GL_FRONT_FACE), GL_CCW);
-  GLint polygonMode[2] = {};
-  glGetIntegerv(GL_POLYGON_MODE, polygonMode);
-  EXPECT_EQ(polygonMode[0], GL_FILL);
-  EXPECT_EQ(polygonMode[1], GL_FILL);
-  GLfloat lineWidth = 0;
-  glGetFloatv(GL_LINE_WIDTH, &lineWidth);
-  EXPECT_EQ(lineWidth, 1.0f);
-  EXPECT_TRUE(enabled(GL_TEXTURE_2D));
-  EXPECT_FALSE(enabled(GL_TEXTURE_1D));
-  EXPECT_FALSE(enabled(GL_TEXTURE_GEN_S));
-  EXPECT_FALSE(enabled(GL_TEXTURE_GEN_T));
-  if (displayConfig.glCapabilities.hasMultitexture) {
-    EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
-    EXPECT_EQ(integer(GL_CLIENT_ACTIVE_TEXTURE), GL_TEXTURE0);
-    displayConfig.glEntryPoints.activeTexture(GL_TEXTURE1);
-    displayConfig.glEntryPoints.clientActiveTexture(GL_TEXTURE1);
-    EXPECT_FALSE(enabled(GL_TEXTURE_2D)) << "unit 1";
-    EXPECT_FALSE(enabled(GL_TEXTURE_GEN_S)) << "unit 1";
-    EXPECT_FALSE(enabled(GL_TEXTURE_COORD_ARRAY)) << "unit 1";
-    displayConfig.glEntryPoints.clientActiveTexture(GL_TEXTURE0);
-    displayConfig.glEntryPoints.activeTexture(GL_TEXTURE0);
-  }
-  EXPECT_TRUE(enabled(GL_VERTEX_ARRAY));
-  EXPECT_TRUE(enabled(GL_NORMAL_ARRAY));
-  EXPECT_TRUE(enabled(GL_TEXTURE_COORD_ARRAY));
-  EXPECT_FALSE(enabled(GL_COLOR_ARRAY));
-  EXPECT_FALSE(enabled(GL_BLEND));
-  EXPECT_FALSE(enabled(GL_STENCIL_TEST));
-  GLboolean colorMask[4] = {};
-  glGetBooleanv(GL_COLOR_WRITEMASK, colorMask);
-  for (GLboolean channel : colorMask) EXPECT_TRUE(channel);
-  EXPECT_TRUE(enabled(GL_NORMALIZE));
-  EXPECT_EQ(integer(GL_FOG_MODE), GL_LINEAR);
-  EXPECT_EQ(integer(GL_MATRIX_MODE), GL_MODELVIEW);
-  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-}
-
 GLuint Texture1d() {
   GLuint name = 0;
   glGenTextures(1, &name);
