@@ -26,6 +26,13 @@ struct EffectParam {
 struct CommandContext;
 using CommandHandler = void (*)(const CommandContext& context);
 
+// What a command draws on the screen, as the dispatch table declares it: None (state, animation,
+// pictures in memory, screen copies; a GRAB's nested frame plays its own commands), Viewport
+// (exactly the current viewport, GL FULLSCREENPOLY), Overlay (anywhere, through the stencil test
+// without writing the stencil unless the timeline writes a mask: sprites) and Scene (anywhere, and
+// its shadows count in the stencil).
+enum class CommandDrawing { None, Viewport, Overlay, Scene };
+
 struct SequenceEffect {
   std::string command;
   std::string subCommand;
@@ -34,6 +41,7 @@ struct SequenceEffect {
   // The dispatch table's entry for command and subCommand, looked up once when the timeline is
   // parsed (ResolveCommandHandlers); null for commands the player skips.
   CommandHandler handler = nullptr;
+  CommandDrawing drawing = CommandDrawing::None;  // from the same entry
 };
 
 struct SequenceLayer {
