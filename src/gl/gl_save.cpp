@@ -38,6 +38,10 @@ GlSave::GlSave(uint32_t flags) : what(flags) {
   if (what & kSaveTextureBinding) glGetIntegerv(GL_TEXTURE_BINDING_2D, &textureBinding);
   if (what & kSaveTextureEnvMode) glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &textureEnvMode);
   if (what & kSaveUnpackAlignment) glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpackAlignment);
+  if (what & kSaveScissor) {
+    scissorTest = glIsEnabled(GL_SCISSOR_TEST);
+    glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+  }
 }
 
 void GlSave::Restore() const {
@@ -58,6 +62,10 @@ void GlSave::Restore() const {
   if (what & kSaveTextureBinding) glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(textureBinding));
   if (what & kSaveTextureEnvMode) glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, textureEnvMode);
   if (what & kSaveUnpackAlignment) glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
+  if (what & kSaveScissor) {
+    SetEnabled(GL_SCISSOR_TEST, scissorTest);
+    glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
+  }
   if (what & kSaveMatrixMode) glMatrixMode(static_cast<GLenum>(matrixMode));
 }
 

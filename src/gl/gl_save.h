@@ -25,6 +25,7 @@ enum GlSaveFlag : uint32_t {
   kSaveTextureBinding = 1u << 12,  // the 2D texture bound to the active unit
   kSaveTextureEnvMode = 1u << 13,  // GL_TEXTURE_ENV_MODE of the active unit
   kSaveUnpackAlignment = 1u << 14,
+  kSaveScissor = 1u << 15,  // GL_SCISSOR_TEST on or off and the scissor box
 };
 
 struct GlSave {
@@ -45,6 +46,8 @@ struct GlSave {
   GLint textureBinding = 0;
   GLint textureEnvMode = GL_MODULATE;
   GLint unpackAlignment = 4;
+  GLboolean scissorTest = GL_FALSE;
+  GLint scissorBox[4] = {};
 
   GlSave() = default;
   // Reads the state the flags name.

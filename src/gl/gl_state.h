@@ -20,6 +20,10 @@
 // around it). The scene as a whole leaves fog off, the current colour and blending as it found
 // them, and lighting as its last pass had it.
 //
+// The scissor belongs to the shell (the letterbox) and the player (a drawing command inside the
+// timeline's stencil mask is scissored to the mask's bounds): no pass changes it, and a clear is
+// never issued under the player's scissor.
+//
 // The one exception is the timeline's GL-state commands: they change blending, the blend function,
 // the depth function, depth test and writes, the stencil mask, the colour and the stipple on
 // purpose, for the depths drawn after them. After each top-level frame the player puts back

@@ -19,7 +19,12 @@ CornerVectors CullObject(SceneObject& object) {
     GLdouble x = 0, y = 0, z = 0;
     const int beyond = WindowPlanesBeyond(view, object.boxCorners[k], x, y, z);
     common &= beyond;
-    if (beyond == kAllWindowPlanes) continue;
+    if (beyond == kAllWindowPlanes) {
+      // A corner that cannot be projected keeps (0, 0, 0): its depth 0 takes the product with it,
+      // so an object reaching into the eye's plane keeps all its fur layers.
+      lod = 0;
+      continue;
+    }
     if (z >= 0 && z <= 1) lod *= static_cast<float>(z);
     vectors[k] = {static_cast<float>(x - 0.5 * viewport[2]), static_cast<float>(y - 0.5 * viewport[3]),
                   static_cast<float>(z)};

@@ -10,10 +10,15 @@ struct CommandEntry {
   const char* command;
   const char* subCommand;
   CommandHandler handler;
+  CommandDrawing drawing = CommandDrawing::None;
 };
 
+constexpr CommandDrawing kViewport = CommandDrawing::Viewport;
+constexpr CommandDrawing kOverlay = CommandDrawing::Overlay;
+constexpr CommandDrawing kScene = CommandDrawing::Scene;
+
 constexpr CommandEntry kCommands[] = {
-    {"SPRITE", "RENDER", SpriteRenderCommand},
+    {"SPRITE", "RENDER", SpriteRenderCommand, kOverlay},
     {"SPRITE", "ANIMATE", SpriteAnimateCommand},
     {"SPRITE", "COLOR1", SpriteColor1Command},
     {"SPRITE", "COLOR2", SpriteColor2Command},
@@ -24,12 +29,12 @@ constexpr CommandEntry kCommands[] = {
     {"MOVELIST", "RENDER", MoveListRenderCommand},
     {"MOVELIST", "REFRESH", MoveListRefreshCommand},
     {"MOVELIST", "RENDER2PIC", MoveListRender2PicCommand},
-    {"GL", "FULLSCREENPOLY", GlFullScreenPoly},
+    {"GL", "FULLSCREENPOLY", GlFullScreenPoly, kViewport},
     {"GL", "CLEARCOLOR", GlClearColor},
     {"GL", "STATE", GlState},
     {"GL", "VIEWPORT", GlViewport},
     {"GL", "GRAB", GlGrab},
-    {"SCENE3D", "RENDER", SceneRenderCommand},
+    {"SCENE3D", "RENDER", SceneRenderCommand, kScene},
     {"SCENE3D", "FOG", SceneFogCommand},
     {"SCENE3D", "CAM", SceneCamCommand},
     {"SCENE3D", "LIGHT", SceneLightCommand},
@@ -40,17 +45,31 @@ constexpr CommandEntry kCommands[] = {
     {"SCENE3D", "OBJDISTORT", SceneObjDistortCommand},
 };
 
+const CommandEntry* FindEntry(const std::string& command, const std::string& subCommand) {
+  for (const CommandEntry& entry : kCommands)
+    if (command == entry.command && subCommand == entry.subCommand) return &entry;
+  return nullptr;
+}
+
 }  // namespace
 
 CommandHandler FindCommandHandler(const std::string& command, const std::string& subCommand) {
-  for (const CommandEntry& entry : kCommands)
-    if (command == entry.command && subCommand == entry.subCommand) return entry.handler;
-  return nullptr;
+  const CommandEntry* entry = FindEntry(command, subCommand);
+  return entry != nullptr ? entry->handler : nullptr;
+}
+
+CommandDrawing FindCommandDrawing(const std::string& command, const std::string& subCommand) {
+  const CommandEntry* entry = FindEntry(command, subCommand);
+  return entry != nullptr ? entry->drawing : CommandDrawing::None;
 }
 
 void ResolveCommandHandlers(Sequence& sequence) {
   for (SequenceLayer& layer : sequence.layers)
-    for (SequenceEffect& effect : layer.effects) effect.handler = FindCommandHandler(effect.command, effect.subCommand);
+    for (SequenceEffect& effect : layer.effects) {
+      const CommandEntry* entry = FindEntry(effect.command, effect.subCommand);
+      effect.handler = entry != nullptr ? entry->handler : nullptr;
+      effect.drawing = entry != nullptr ? entry->drawing : CommandDrawing::None;
+    }
 }
 
 std::vector<std::pair<std::string, std::string>> CommandTableNames() {

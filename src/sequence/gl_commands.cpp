@@ -37,6 +37,7 @@ void SetBlendFunc(int32_t value) {
 void SetStencil(int32_t value) {
   switch (value) {
     case 0:  // write the mask
+      MaskUseSet(playerState.stencilMask, StencilUse::Writing);
       glDisable(GL_BLEND);
       glDisable(GL_LIGHTING);
       glDisable(GL_TEXTURE_2D);
@@ -48,6 +49,7 @@ void SetStencil(int32_t value) {
       glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
       break;
     case 1:  // draw inside the mask
+      MaskUseSet(playerState.stencilMask, StencilUse::Testing);
       glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
       glStencilFunc(GL_NOTEQUAL, 0, ~0u);
       glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
@@ -57,6 +59,7 @@ void SetStencil(int32_t value) {
       glEnable(GL_STENCIL_TEST);
       break;
     case -1:  // masking off
+      MaskUseSet(playerState.stencilMask, StencilUse::Off);
       glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
       glEnable(GL_TEXTURE_2D);
       glDepthMask(GL_TRUE);
@@ -85,6 +88,7 @@ void SetClear(int32_t value) {
   if (value & 2) mask |= GL_DEPTH_BUFFER_BIT;
   if (value & 4) mask |= GL_STENCIL_BUFFER_BIT;
   glClear(mask);
+  if (value & 4) MaskCleared(playerState.stencilMask);
 }
 
 void RestoreViewport(PlayState& state) {

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "base/constants.h"
+#include "base/display_config.h"
 #include "base/sequence_format.h"
 #include "data/convert.h"
+#include "gl/gl_save.h"
 #include "gl/gl_state.h"
 #include "platform/spectrum.h"
 #include "scene/budgets.h"
@@ -103,6 +106,34 @@ float UnclampedValue(const EffectParam& param, int32_t t, int32_t layerLength) {
   }
 }
 
+ScreenRect CurrentViewport() {
+  GLint viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  return {viewport[0], viewport[1], viewport[2], viewport[3]};
+}
+
+// Drawing inside the timeline's stencil mask is scissored to where the mask can be set, within any
+// scissor already in force (the letterbox); the pixels are those the stencil test alone leaves.
+void PlayEffect(const SequenceEffect& effect, const CommandContext& context) {
+  StencilMask& mask = playerState.stencilMask;
+  const bool hasStencil = displayConfig.glCapabilities.stencilBits > 0;
+  const std::optional<ScreenRect> clip = hasStencil ? MaskScissor(mask, effect.drawing) : std::nullopt;
+  const ScreenRect viewport =
+      mask.use == StencilUse::Writing && effect.drawing != CommandDrawing::None ? CurrentViewport() : ScreenRect{};
+  if (clip) {
+    const GlSave saved(kSaveScissor);
+    const ScreenRect outer{saved.scissorBox[0], saved.scissorBox[1], saved.scissorBox[2], saved.scissorBox[3]};
+    const ScreenRect box = saved.scissorTest ? Intersection(*clip, outer) : *clip;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(box.x, box.y, box.width, box.height);
+    effect.handler(context);
+    saved.Restore();
+  } else {
+    effect.handler(context);
+  }
+  MaskCommandDrawn(mask, effect.drawing, viewport);
+}
+
 void ResetDrawingState(const PlayState& state) {
   if (state.viewportSet)
     glViewport(state.savedViewport[0], state.savedViewport[1], state.savedViewport[2],
@@ -177,7 +208,10 @@ void PlaySequence(const Sequence& sequence, int32_t frame, int32_t previousFrame
   if (sequence.endFrame < frame) return;
   const bool topLevel = level == PlayLevel::TopLevel;
   PlayState state;
-  if (topLevel) StartBudgetFrame();
+  if (topLevel) {
+    StartBudgetFrame();
+    StartMaskFrame(playerState.stencilMask);
+  }
   // Depths in the file are bytes: a range from a hostile GRAB cannot make this loop long.
   const int32_t from = std::max(firstDepth, 0);
   const int32_t to = std::min(lastDepth, 255);
@@ -188,7 +222,7 @@ void PlaySequence(const Sequence& sequence, int32_t frame, int32_t previousFrame
     const int32_t previousLocalTime = LayerLocalTime(*layer, previousFrame);
     for (const SequenceEffect& effect : layer->effects) {
       if (effect.handler == nullptr) continue;
-      effect.handler(CommandContext{sequence, *layer, effect, frame, localTime, previousLocalTime, topLevel, state});
+      PlayEffect(effect, CommandContext{sequence, *layer, effect, frame, localTime, previousLocalTime, topLevel, state});
     }
   }
   if (topLevel) ResetDrawingState(state);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sequence/sequence.h"
+#include "sequence/stencil_mask.h"
 
 constexpr int kPlayerLastDepth = 63;
 
@@ -32,6 +33,8 @@ struct PlayerState {
   // 32 x 32 polygon-stipple mask, 4 bytes per row from the bottom row; GL STATE STIPPLE -1
   // replaces it with random bytes.
   StipplePattern stipplePattern = InitialStipplePattern();
+  // Where this frame's stencil mask can be set; drawing inside it is scissored to that.
+  StencilMask stencilMask;
 };
 
 extern PlayerState playerState;
@@ -77,7 +80,9 @@ const SequenceLayer* ActiveLayer(const Sequence& sequence, int32_t depth, int32_
 int32_t LayerLocalTime(const SequenceLayer& layer, int32_t frame);
 // The handler for a command and sub-command, or null for unknown ones.
 CommandHandler FindCommandHandler(const std::string& command, const std::string& subCommand);
-// Sets every effect's handler from its command and sub-command; a sequence built by hand calls
+// What the command draws (None for unknown ones).
+CommandDrawing FindCommandDrawing(const std::string& command, const std::string& subCommand);
+// Sets every effect's handler and drawing from its command and sub-command; a sequence built by hand calls
 // this before it is played.
 void ResolveCommandHandlers(Sequence& sequence);
 // Every command and sub-command of the dispatch table, in its order.

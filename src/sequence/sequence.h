@@ -35,6 +35,13 @@ struct EffectSceneTargets {
   std::vector<SceneTargets> lists;
 };
 
+// What a command draws on the screen, as the dispatch table declares it: None (state, animation,
+// pictures in memory, screen copies; a GRAB's nested frame plays its own commands), Viewport
+// (exactly the current viewport, GL FULLSCREENPOLY), Overlay (anywhere, through the stencil test
+// without writing the stencil unless the timeline writes a mask: sprites) and Scene (anywhere, and
+// its shadows count in the stencil).
+enum class CommandDrawing { None, Viewport, Overlay, Scene };
+
 struct SequenceEffect {
   std::string command;
   std::string subCommand;
@@ -47,6 +54,7 @@ struct SequenceEffect {
   // changed, never per frame. Derived from the names and the tables alone, it is kept even in a
   // timeline that is being played: the effect's own values never change.
   mutable EffectSceneTargets sceneTargets;
+  CommandDrawing drawing = CommandDrawing::None;  // from the same entry
 };
 
 struct SequenceLayer {

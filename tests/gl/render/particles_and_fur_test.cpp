@@ -8,6 +8,7 @@
 
 #include "base/constants.h"
 #include "data/random.h"
+#include "render/draw_object.h"
 #include "render/fur_shells.h"
 #include "render/particle_drawing.h"
 #include "render/render_scene.h"
@@ -173,6 +174,39 @@ TEST_F(Fur, FewerShellsForAFarObject) {
   EXPECT_GE(shells[0], 6);
   EXPECT_LE(shells[1], 3);
   EXPECT_GE(shells[1], 1);
+}
+
+// An object the culling drops grows no shells, however many layers it has: nothing of it is drawn.
+TEST_F(Fur, CulledObjectDrawsNoShells) {
+  Scene& scene = LoadScene(std::string(kFurScene) + "key Cube position 0 -30 0 0\n");  // behind the camera
+  SceneObject& cube = FurCube(scene, 8, 0);
+  renderState.statistics.objectsDrawn = 0;
+  RenderScene(scene, 0, 0);
+  EXPECT_EQ(cube.visible, 0);
+  EXPECT_EQ(renderState.statistics.objectsDrawn, 0);
+  for (auto [x, y] : {std::pair{kCx, kCy}, {10, 10}, {kGlTestWidth - 10, kGlTestHeight - 10}})
+    EXPECT_EQ(Brightness(x, y), 0) << x << "," << y;
+}
+
+// The shell share is 1 - 0.75 x the product of the corner depths, where a corner that cannot be
+// projected counts with depth 0: an object reaching into the eye's plane keeps all its layers.
+TEST_F(Fur, ShellShareFromTheCornerDepths) {
+  Scene& scene = LoadScene(kFurScene);
+  SceneObject& cube = FurCube(scene, 8, 0);
+  glLoadIdentity();  // eye at the origin looking down -z
+  const float near = 0.1f, far = 100;
+  const auto depth = [&](float z) { return (far + near) / (far - near) + 2 * far * near / ((far - near) * z); };
+  const struct {
+    float nearZ;  // the box reaches from z = -20 to here
+    double share;
+  } cases[] = {{-10, 1 - 0.75 * std::pow(depth(-10) * 0.5 + 0.5, 4) * std::pow(depth(-20) * 0.5 + 0.5, 4)},
+               {0, 1}};
+  for (const auto& c : cases) {
+    for (size_t k = 0; k < cube.boxCorners.size(); ++k)
+      cube.boxCorners[k] = {k & 1 ? 1.0f : -1.0f, k & 2 ? 1.0f : -1.0f, k & 4 ? c.nearZ : -20.0f};
+    CullObject(cube);
+    EXPECT_NEAR(cube.furLodFactor, c.share, 1e-4) << c.nearZ;
+  }
 }
 
 // The cube jumps from x = -4 at frame 0 to x = 4 at frame 10. At frame 20 a long laxity asks for

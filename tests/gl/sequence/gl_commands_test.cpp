@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "base/display_config.h"
@@ -136,6 +137,81 @@ TEST_F(GlCommands, StencilMaskShowsLaterDrawingOnlyInside) {
   EXPECT_EQ(ReadPixel(10, 10), (Pixel{0, 0, 0}));
   EXPECT_EQ(ReadPixel(300, 230), (Pixel{0, 0, 0}));
   EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+}
+
+// What a drawing command found: the player scissors drawing inside a mask whose extent it knows.
+struct ScissorSeen {
+  bool on = false;
+  std::array<GLint, 4> box{};
+} scissorSeen;
+
+void RecordScissor(const CommandContext&) {
+  scissorSeen.on = glIsEnabled(GL_SCISSOR_TEST);
+  glGetIntegerv(GL_SCISSOR_BOX, scissorSeen.box.data());
+}
+
+TEST_F(GlCommands, DrawingInsideAKnownMaskIsScissoredToIt) {
+  displayConfig.glCapabilities.stencilBits = 8;
+  const std::array<GLint, 4> band{80, 60, 160, 120};
+  const struct {
+    const char* what;
+    bool cleared;                               // the stencil is cleared before the mask is written
+    std::optional<std::array<GLint, 4>> outer;  // a scissor in force already (the letterbox)
+    std::optional<std::array<GLint, 4>> seen;
+  } cases[] = {
+      {"mask on a cleared stencil", true, std::nullopt, band},
+      {"within the letterbox", true, std::array<GLint, 4>{0, 100, 320, 40}, std::array<GLint, 4>{80, 100, 160, 40}},
+      {"mask over the frame before's stencil", false, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    // The stencil holds 1 in a corner outside the band: only a clear makes the band the mask.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 20, 20);
+    glClearStencil(1);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glClearStencil(0);
+    glDisable(GL_SCISSOR_TEST);
+    if (c.outer) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor((*c.outer)[0], (*c.outer)[1], (*c.outer)[2], (*c.outer)[3]);
+    }
+    timeline = ParseOrFail("end 10\nlayer\n  length 5\n" + (c.cleared ? State("CLEAR", 4) : "") + State("STENCIL", 0) +
+                           Viewport(80, 60, 160, 120) + Poly(1, 1, 1) + Viewport(0, 0, 0, 0) + State("STENCIL", 1) +
+                           "  effect GL CLEARCOLOR\n" + Poly(0, 1, 0) + State("STENCIL", -1));
+    SequenceEffect& probe = timeline.layers[0].effects[c.cleared ? 6 : 5];
+    probe.handler = RecordScissor;
+    probe.drawing = CommandDrawing::Overlay;
+    scissorSeen = {};
+    PlaySequence(timeline, 1, 0, PlayLevel::TopLevel, 0, kPlayerLastDepth);
+    EXPECT_EQ(scissorSeen.on, c.seen.has_value()) << c.what;
+    if (c.seen && scissorSeen.on) {
+      EXPECT_EQ(scissorSeen.box, *c.seen) << c.what;
+    }
+    // The scissor is as it was before the frame.
+    EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), c.outer.has_value()) << c.what;
+    std::array<GLint, 4> box{};
+    glGetIntegerv(GL_SCISSOR_BOX, box.data());
+    if (c.outer) {
+      EXPECT_EQ(box, *c.outer) << c.what;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    // The pixels are the stencil test's alone: green in the band (within the letterbox), and in
+    // the corner the frame before left set.
+    const Pixel green{0, 255, 0}, black{0, 0, 0};
+    EXPECT_EQ(ReadPixel(160, 110), green) << c.what;
+    EXPECT_EQ(ReadPixel(160, 70), c.outer ? black : green) << c.what;
+    EXPECT_EQ(ReadPixel(300, 230), black) << c.what;
+    EXPECT_EQ(ReadPixel(5, 5), c.cleared || c.outer ? black : green) << c.what;
+  }
+}
+
+TEST_F(GlCommands, AClearInsideAMaskReachesTheWholeWindow) {
+  displayConfig.glCapabilities.stencilBits = 8;
+  Play(State("CLEAR", 4) + State("STENCIL", 0) + Viewport(80, 60, 160, 120) + Poly(1, 1, 1) + Viewport(0, 0, 0, 0) +
+       State("STENCIL", 1) + Poly(0, 1, 0) + "  effect GL CLEARCOLOR\n    R = 1\n    A = 1\n" + State("CLEAR", 1) +
+       State("STENCIL", -1));
+  for (auto [x, y] : {std::pair{160, 120}, {5, 5}, {300, 230}}) EXPECT_EQ(ReadPixel(x, y), (Pixel{255, 0, 0})) << x;
 }
 
 TEST_F(GlCommands, ViewportFractionsAndRestore) {
