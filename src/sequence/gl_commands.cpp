@@ -187,7 +187,7 @@ void GlGrab(const CommandContext& context) {
   const int32_t width = RoundHalfEven(x), height = RoundHalfEven(y);
   PlayState& state = context.state;
   if (timePos < 0) {
-    if (texture != 0) CopyScreenToTexture(0, 0, width, height, texture);
+    if (texture != 0 && !playerState.drawingAhead) CopyScreenToTexture(0, 0, width, height, texture);
     if (context.topLevel && state.viewportSet) RestoreViewport(state);
     return;
   }
@@ -199,7 +199,7 @@ void GlGrab(const CommandContext& context) {
   const bool inTimeline = snapshotFrame <= context.sequence.endFrame;
   const int32_t frame = inTimeline ? snapshotFrame : context.frame;
   PlaySequence(context.sequence, frame, frame, PlayLevel::Nested, range1, range2);
-  CopyScreenToTexture(0, 0, width, height, texture);
+  if (!playerState.drawingAhead) CopyScreenToTexture(0, 0, width, height, texture);
   RestoreViewport(state);
   if (inTimeline) playerState.grabSnapshotsTaken.insert(&context.effect);
 }

@@ -35,6 +35,10 @@ struct PlayerState {
   StipplePattern stipplePattern = InitialStipplePattern();
   // Where this frame's stencil mask can be set; drawing inside it is scissored to that.
   StencilMask stencilMask;
+  // Set while loading draws frames ahead for the driver's sake. Their screen copies are left out:
+  // a grab's texture keeps its picture from frame to frame, and a layer that reads it before
+  // playback first grabs into it would show what a frame drawn ahead left there.
+  bool drawingAhead = false;
 };
 
 extern PlayerState playerState;

@@ -80,6 +80,7 @@ void DrawFramesAhead(const std::vector<int32_t>& frames) {
     // plays touches the scissor.
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, 1, 1);
+    playerState.drawingAhead = true;
     for (const int32_t frame : frames)
       PlaySequence(sequence, frame, frame - 1, PlayLevel::TopLevel, 0, kPlayerLastDepth);
     // Nothing is drawn by the time the calls return: the driver draws on its own threads. Drawing

@@ -4,7 +4,8 @@
 // frame that shows it. The frames are drawn into the back buffer, which the loading screen clears
 // after them, and everything that playing them changed is put back: the scene and sprite tables,
 // the player's state, the random generator, the renderer's state and the whole GL state. What
-// stays is only what the driver and the GL keep for themselves (compiled code, texture storage).
+// stays is only what the driver and the GL keep for themselves (compiled code, texture storage);
+// grabs copy nothing into their textures meanwhile, since a grab's picture lasts from frame to frame.
 // Threads: the GL thread only.
 #pragma once
 

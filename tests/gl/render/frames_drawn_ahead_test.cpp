@@ -13,6 +13,7 @@
 #include "sequence/player.h"
 #include "sequence/sequence.h"
 #include "shell/warm_up.h"
+#include "textures/materials.h"
 
 namespace {
 
@@ -122,6 +123,37 @@ TEST_F(FramesDrawnAhead, TheFramesAfterThemLookAsWithout) {
   DrawFramesAhead(FramesToDrawAhead(sequence, 1));
   EXPECT_EQ(sceneTables.sceneTable[0].particleSystems[0].particleCount, 1) << "the tables are put back";
   EXPECT_TRUE(PlayFirstFrames() == played) << "a frame after those drawn ahead differs from playback without them";
+}
+
+// A grab's texture keeps its picture until playback grabs into it, so the frames drawn ahead copy
+// nothing into it: a layer reading it earlier would otherwise show them.
+TEST_F(FramesDrawnAhead, LeaveGrabTexturesAsTheyFoundThem) {
+  ClearMaterials();
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  const std::vector<uint8_t> grey(64 * 64 * 4, 128);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, grey.data());
+  AddMaterial("SHOT", false, texture);
+  SequenceLayer& layer = sequence.layers[0];
+  for (const float timePos : {-1.0f, 0.5f})
+    layer.effects.push_back(Effect("GL", "GRAB",
+                                   {TextParam("NAME", "SHOT"), NumberParam("X", 64), NumberParam("Y", 64),
+                                    NumberParam("TIMEPOS", timePos)}));
+  layer.effectCount = static_cast<int32_t>(layer.effects.size());
+  ResolveCommandHandlers(sequence);
+  glClearColor(1, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+
+  DrawFramesAhead(FramesToDrawAhead(sequence, 1));
+
+  std::vector<uint8_t> texels(grey.size());
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  EXPECT_TRUE(texels == grey) << "a frame drawn ahead copied the screen into a grab's texture";
+  EXPECT_TRUE(playerState.grabSnapshotsTaken.empty());
+  ClearMaterials();
+  glDeleteTextures(1, &texture);
 }
 
 TEST_F(FramesDrawnAhead, LeaveTheGlStateTheyFound) {
