@@ -222,9 +222,9 @@ PixelRect CountVolumes(Scene& scene, int32_t time, int32_t light, GLint base, co
     ApplyObjectTransform(scene, index, time, PivotUse::WithPivot, TransformDirection::ObjectToScene);
     const std::vector<Vec3>& triangles = CasterVolume(scene, index, time, light);
     const PixelRect extent =
-        triangles.empty() ? PixelRect{}
-                          : Intersection(drawable, TrianglesExtent(ReadWindowProjection(), triangles.data(),
-                                                                   triangles.size()));
+        triangles.empty()
+            ? PixelRect{}
+            : Intersection(drawable, TrianglesExtent(ReadWindowProjection(), triangles.data(), triangles.size()));
     if (!extent.Empty()) {
       ScissorTo(extent);
       counted = BoundingUnion(counted, extent);
