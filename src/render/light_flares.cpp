@@ -129,7 +129,8 @@ void DrawLightFlares(Scene& scene, int32_t time, int32_t steps) {
     glTranslatef(light.position.x, light.position.y, light.position.z);
     DrawGlow(light, camera, axes, size);
     UpdateFade(light, LightUnoccluded(view, light.position), steps);
-    DrawStreaks(light, axes, size, time);
+    // Faded out, the streaks shrink to a point and cover no pixel.
+    if (light.flareFade > 0) DrawStreaks(light, axes, size, time);
     glPopMatrix();
   }
   glPopAttrib();

@@ -10,6 +10,7 @@
 #include "base/report.h"
 #include "gl/positions_only_arrays.h"
 #include "gl/unit_view.h"
+#include "render/window_extent.h"
 #include "scene/mesh_preparation.h"
 #include "scene/mesh_view.h"
 
@@ -207,9 +208,12 @@ const std::vector<Vec3>& CasterVolume(const Scene& scene, int32_t index, int32_t
 // Front faces of the volumes add one, back faces take one away. Inside a mask (base 1) only
 // masked pixels count, so the pixels outside it stay 0; and no count drops below the base, so
 // an eye that grazes a volume cannot punch a hole into the mask (below 0 the count clamps anyway).
-void CountVolumes(Scene& scene, int32_t time, int32_t light, GLint base) {
+// Each caster's volumes are scissored to the pixels they can cover inside drawable, and a caster
+// whose volumes cover none of them is not drawn; returns the rectangle around every count made.
+PixelRect CountVolumes(Scene& scene, int32_t time, int32_t light, GLint base, const PixelRect& drawable) {
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   const PositionsOnlyArrays positionsOnly;
+  PixelRect counted;
   for (size_t i = 0; i < scene.objects.size(); ++i) {
     const SceneObject& object = scene.objects[i];
     if (!object.castsShadow || !object.visible || object.dummy) continue;
@@ -217,7 +221,13 @@ void CountVolumes(Scene& scene, int32_t time, int32_t light, GLint base) {
     glPushMatrix();
     ApplyObjectTransform(scene, index, time, PivotUse::WithPivot, TransformDirection::ObjectToScene);
     const std::vector<Vec3>& triangles = CasterVolume(scene, index, time, light);
-    if (!triangles.empty()) {
+    const PixelRect extent =
+        triangles.empty()
+            ? PixelRect{}
+            : Intersection(drawable, TrianglesExtent(ReadWindowProjection(), triangles.data(), triangles.size()));
+    if (!extent.Empty()) {
+      ScissorTo(extent);
+      counted = BoundingUnion(counted, extent);
       const GLsizei count = static_cast<GLsizei>(triangles.size());
       glVertexPointer(3, GL_FLOAT, 0, triangles.data());
       glStencilFunc(base == 0 ? GL_ALWAYS : GL_NOTEQUAL, base == 0 ? 1 : 0, ~0u);
@@ -231,10 +241,14 @@ void CountVolumes(Scene& scene, int32_t time, int32_t light, GLint base) {
     }
     glPopMatrix();
   }
+  return counted;
 }
 
-// Black at shadowStrength over every pixel counted above the base.
-void DarkenCounted(const Scene& scene, GLint base) {
+// Black at shadowStrength over every pixel counted above the base; only pixels inside counted
+// can be.
+void DarkenCounted(const Scene& scene, GLint base, const PixelRect& counted) {
+  if (counted.Empty()) return;
+  ScissorTo(counted);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glColor4f(0, 0, 0, scene.shadowStrength);
   glEnable(GL_BLEND);
@@ -259,8 +273,11 @@ void DarkenCounted(const Scene& scene, GLint base) {
   glDisable(GL_BLEND);
 }
 
-// Back to the counts the pass started from before the next light's volumes.
-void ResetCounts(GLint base) {
+// Back to the counts the pass started from before the next light's volumes; outside counted
+// they never left them.
+void ResetCounts(GLint base, const PixelRect& counted) {
+  if (counted.Empty()) return;
+  ScissorTo(counted);
   if (base == 0) {
     glClear(GL_STENCIL_BUFFER_BIT);
     return;
@@ -383,7 +400,9 @@ void AddShadowReceiver(const WindowProjection& view, const std::array<Vec3, 8>& 
 void DrawShadowPass(Scene& scene, int32_t time) {
   if (!StencilAvailable()) return;
   glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_CURRENT_BIT |
-               GL_POLYGON_BIT);
+               GL_POLYGON_BIT | GL_SCISSOR_BIT);
+  // Inside a scissor in force on entry (a letterbox band) and nowhere else.
+  const PixelRect drawable = DrawableRect();
   // A mask drawn by the timeline holds 1 inside; counting on top of it keeps it usable afterwards.
   const GLint base = glIsEnabled(GL_STENCIL_TEST) ? 1 : 0;
   glDisable(GL_BLEND);
@@ -391,11 +410,13 @@ void DrawShadowPass(Scene& scene, int32_t time) {
   glDisable(GL_TEXTURE_2D);
   glDepthMask(GL_FALSE);
   glEnable(GL_STENCIL_TEST);
+  glEnable(GL_SCISSOR_TEST);
   const int32_t passes = scene.additiveShadows ? LightCount(scene) : 1;
+  PixelRect counted;
   for (int32_t pass = 0; pass < passes; ++pass) {
-    if (pass > 0) ResetCounts(base);
-    CountVolumes(scene, time, scene.additiveShadows ? pass : -1, base);
-    DarkenCounted(scene, base);
+    if (pass > 0) ResetCounts(base, counted);
+    counted = CountVolumes(scene, time, scene.additiveShadows ? pass : -1, base, drawable);
+    DarkenCounted(scene, base, counted);
   }
   glPopAttrib();
   MarkShadowReceiversUnbounded();

@@ -55,5 +55,6 @@ void DrawShadowVolume(const Scene& scene, int32_t objectIndex, const ObjectLight
 
 // Counts volumes into the stencil buffer and darkens the pixels inside them by shadowStrength,
 // once per light with additiveShadows. Without stencil bits it says so once and draws nothing.
-// When a stencil mask is in force on entry, shadows are counted inside it and the mask is kept.
+// When a stencil mask is in force on entry, shadows are counted inside it and the mask is kept;
+// a scissor in force bounds them the same way. Only the pixels the volumes can cover are touched.
 void DrawShadowPass(Scene& scene, int32_t time);

@@ -65,7 +65,7 @@ TEST_F(LightFlares, JumpBackInTimeSetsTheFadeAtOnce) {
   EXPECT_EQ(lamp.flareFade, 1.0f);
 }
 
-TEST_F(LightFlares, GlowAndStreaksAreSevenQuadsAndSizeZeroDrawsNothing) {
+TEST_F(LightFlares, GlowAndStreaksAreSevenQuadsFadedOutTheGlowAloneAndSizeZeroNothing) {
   Scene& scene = LoadScene(kHiddenLight);
   scene.lights[0].flareFade = 0.3f;
   RenderScene(scene, 1, 0);
@@ -75,10 +75,16 @@ TEST_F(LightFlares, GlowAndStreaksAreSevenQuadsAndSizeZeroDrawsNothing) {
   EXPECT_GT(beside[0], beside[2]);
   EXPECT_GT(beside[2], 0);
 
+  // Faded out behind the box: the glow alone, the streaks would cover no pixel.
+  renderState.statistics.polygonsDrawn = 0;
+  scene.lights[0].flareFade = 0;
+  RenderScene(scene, 2, 1);
+  EXPECT_EQ(renderState.statistics.polygonsDrawn, 12 + 2);
+
   renderState.statistics.polygonsDrawn = 0;
   scene.lights[0].size = 0;
   const float fade = scene.lights[0].flareFade;
-  RenderScene(scene, 2, 1);
+  RenderScene(scene, 3, 2);
   EXPECT_EQ(renderState.statistics.polygonsDrawn, 12);
   EXPECT_EQ(scene.lights[0].flareFade, fade);  // not tested, so not faded
 }

@@ -212,6 +212,28 @@ TEST_F(Shadows, PassRestoresTheGlStateAndKeepsAStencilMask) {
   glDisable(GL_STENCIL_TEST);
 }
 
+TEST_F(Shadows, AScissorBandInForceBoundsTheCountsAndIsKept) {
+  Scene& scene = WhiteShadowScene(FloorScene("light A 0.5 6 0 1 1 1\nlight B -0.5 6 0 1 1 1\n"));
+  scene.additiveShadows = 1;
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, kCx, kGlTestHeight);
+  RenderScene(scene, 0, 0);
+  GLint box[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_SCISSOR_BOX, box);
+  EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+  EXPECT_EQ(box[2], kCx);
+  EXPECT_EQ(box[3], kGlTestHeight);
+  glDisable(GL_SCISSOR_TEST);
+  // Both lights' shadows overlap left of the box; right of the band nothing is drawn or counted.
+  const int left = kCx - 35;
+  const int right = kCx + 35;
+  EXPECT_NEAR(Brightness(left, kCy), kWhite / 4, 8);
+  EXPECT_EQ(Brightness(right, kCy), 0);
+  GLubyte stencil = 9;
+  glReadPixels(right, kCy, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &stencil);
+  EXPECT_EQ(stencil, 0);
+}
+
 // Light far out along +x: only the four edges around the +x side of the box part lit from
 // unlit faces, each extruded 100 units straight away from the light.
 TEST_F(Shadows, ClosedMeshExtrudesOnlyItsSilhouette) {
