@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "sequence/player.h"
-#include "timeline_text.h"
+#include "sequence_from_text.h"
 
 namespace {
 
@@ -21,12 +21,7 @@ Sequence MakeTimeline(int layers) {
             "    OTHER = sine freq 3 amp 1 offset 0\n"
             "    LEVEL = spectrum band 0.1 width 0.05 amp 1 offset 0\n";
   }
-  std::vector<uint8_t> bytes;
-  TimelineError error;
-  CompileTimeline(text, bytes, error);
-  Sequence sequence;
-  ParseSequence(sequence, bytes.data(), static_cast<int32_t>(bytes.size()), "bench");
-  return sequence;
+  return SequenceFromText(text);
 }
 
 void BM_PlaySequence(benchmark::State& state) {

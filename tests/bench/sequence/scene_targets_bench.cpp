@@ -10,7 +10,7 @@
 
 #include "scene/scene_tables.h"
 #include "sequence/player.h"
-#include "timeline_text.h"
+#include "sequence_from_text.h"
 
 namespace {
 
@@ -40,12 +40,7 @@ Sequence SceneTimeline() {
       "  effect SCENE3D PARSYS\n    NAME = \"TEMPLE\"\n    PNAME = \"SPARKS\"\n    ENABLE = 0\n"
       "  effect SCENE3D FUR\n    NAME = \"BLOB\"\n    ONAME = \"ROCK1\"\n    LAYERS = 1\n    LENGTH = 0.2\n"
       "  effect SCENE3D OBJCOPY\n    NAME = \"TEMPLE\"\n    ONAME = \"PILLAR\"\n    X = 1\n    Y = 1\n    Z = 1\n";
-  std::vector<uint8_t> bytes;
-  TimelineError error;
-  CompileTimeline(text, bytes, error);
-  Sequence sequence;
-  ParseSequence(sequence, bytes.data(), static_cast<int32_t>(bytes.size()), "bench");
-  return sequence;
+  return SequenceFromText(text);
 }
 
 void PlayFrames(benchmark::State& state, bool findEveryFrame) {

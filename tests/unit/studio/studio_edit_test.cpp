@@ -195,6 +195,15 @@ class StudioProjectTest : public testing::Test {
     edit.effect = 0;
     return edit;
   }
+  // The edit gives the file after; undoing it gives back before, byte for byte.
+  void ExpectEditAndUndo(const StudioEdit& edit, const std::string& after, const std::string& before,
+                         const char* what) {
+    const EditOutcome outcome = project_.Apply(edit);
+    ASSERT_TRUE(outcome.ok) << what << ": " << outcome.error;
+    EXPECT_EQ(Read(edit.file), after) << what;
+    ASSERT_TRUE(project_.Undo().ok) << what;
+    EXPECT_EQ(Read(edit.file), before) << what;
+  }
 
   static constexpr const char* kHead = "timeline \"T\"\ntempo 120 4 0\nstart 0\nend 10\n";
   static constexpr const char* kLayers =
@@ -350,11 +359,7 @@ TEST_F(StudioProjectTest, KeysAndLayersComeAndGoTouchingOnlyTheirLines) {
     edit.key = c.key;
     edit.place = c.place;
     edit.value = c.value;
-    const EditOutcome outcome = project_.Apply(edit);
-    ASSERT_TRUE(outcome.ok) << c.what << ": " << outcome.error;
-    EXPECT_EQ(Read("20-layers.txt"), c.after) << c.what;
-    ASSERT_TRUE(project_.Undo().ok) << c.what;
-    EXPECT_EQ(Read("20-layers.txt"), two) << c.what;
+    ExpectEditAndUndo(edit, c.after, two, c.what);
   }
 }
 
@@ -397,11 +402,7 @@ TEST_F(StudioProjectTest, EditsTouchTheWordsTheCompilerRead) {
     edit.param = c.param;
     edit.place = c.place;
     edit.value = c.value;
-    const EditOutcome outcome = project_.Apply(edit);
-    ASSERT_TRUE(outcome.ok) << c.what << ": " << outcome.error;
-    EXPECT_EQ(Read("20-layers.txt"), c.after) << c.what;
-    ASSERT_TRUE(project_.Undo().ok) << c.what;
-    EXPECT_EQ(Read("20-layers.txt"), text) << c.what;
+    ExpectEditAndUndo(edit, c.after, text, c.what);
   }
 }
 
