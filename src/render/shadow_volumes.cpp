@@ -227,7 +227,8 @@ PixelRect CountVolumes(Scene& scene, int32_t time, int32_t light, GLint base, co
             : Intersection(drawable, TrianglesExtent(ReadWindowProjection(), triangles.data(), triangles.size()));
     if (!extent.Empty()) {
       ScissorTo(extent);
-      counted = BoundingUnion(counted, extent);
+      // Both lie inside the viewport, so their bounds always fit.
+      counted = BoundingRect(counted, extent).value_or(drawable);
       const GLsizei count = static_cast<GLsizei>(triangles.size());
       glVertexPointer(3, GL_FLOAT, 0, triangles.data());
       glStencilFunc(base == 0 ? GL_ALWAYS : GL_NOTEQUAL, base == 0 ? 1 : 0, ~0u);

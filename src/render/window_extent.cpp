@@ -88,35 +88,8 @@ std::array<int32_t, 2> PixelSpan(double low, double high, int32_t start, int32_t
 
 }  // namespace
 
-bool operator==(const PixelRect& a, const PixelRect& b) {
-  if (a.Empty() && b.Empty()) return true;
-  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-}
-
 PixelRect ViewportRect(const WindowProjection& view) {
   return {view.viewport[0], view.viewport[1], std::max(0, view.viewport[2]), std::max(0, view.viewport[3])};
-}
-
-PixelRect Intersection(const PixelRect& a, const PixelRect& b) {
-  if (a.Empty() || b.Empty()) return {};
-  const int64_t x0 = std::max(a.x, b.x);
-  const int64_t y0 = std::max(a.y, b.y);
-  const int64_t x1 = std::min(int64_t{a.x} + a.width, int64_t{b.x} + b.width);
-  const int64_t y1 = std::min(int64_t{a.y} + a.height, int64_t{b.y} + b.height);
-  if (x1 <= x0 || y1 <= y0) return {};
-  return {static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1 - x0),
-          static_cast<int32_t>(y1 - y0)};
-}
-
-PixelRect BoundingUnion(const PixelRect& a, const PixelRect& b) {
-  if (a.Empty()) return b;
-  if (b.Empty()) return a;
-  const int64_t x0 = std::min(a.x, b.x);
-  const int64_t y0 = std::min(a.y, b.y);
-  const int64_t x1 = std::max(int64_t{a.x} + a.width, int64_t{b.x} + b.width);
-  const int64_t y1 = std::max(int64_t{a.y} + a.height, int64_t{b.y} + b.height);
-  return {static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1 - x0),
-          static_cast<int32_t>(y1 - y0)};
 }
 
 PixelRect TrianglesExtent(const WindowProjection& view, const Vec3* points, size_t count) {
@@ -132,15 +105,3 @@ PixelRect TrianglesExtent(const WindowProjection& view, const Vec3* points, size
   const auto ys = PixelSpan(windowY(bounds.lowY), windowY(bounds.highY), whole.y, whole.height);
   return {xs[0], ys[0], xs[1], ys[1]};
 }
-
-PixelRect DrawableRect() {
-  GLint viewport[4] = {0, 0, 0, 0};
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  const PixelRect drawable{viewport[0], viewport[1], viewport[2], viewport[3]};
-  if (!glIsEnabled(GL_SCISSOR_TEST)) return drawable;
-  GLint box[4] = {0, 0, 0, 0};
-  glGetIntegerv(GL_SCISSOR_BOX, box);
-  return Intersection(drawable, {box[0], box[1], box[2], box[3]});
-}
-
-void ScissorTo(const PixelRect& rect) { glScissor(rect.x, rect.y, rect.width, rect.height); }

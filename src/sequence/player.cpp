@@ -106,24 +106,18 @@ float UnclampedValue(const EffectParam& param, int32_t t, int32_t layerLength) {
   }
 }
 
-ScreenRect CurrentViewport() {
-  GLint viewport[4] = {0, 0, 0, 0};
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  return {viewport[0], viewport[1], viewport[2], viewport[3]};
-}
-
 // Drawing inside the timeline's stencil mask is scissored to where the mask can be set, within any
 // scissor already in force (the letterbox); the pixels are those the stencil test alone leaves.
 void PlayEffect(const SequenceEffect& effect, const CommandContext& context) {
   StencilMask& mask = playerState.stencilMask;
   const bool hasStencil = displayConfig.glCapabilities.stencilBits > 0;
-  const std::optional<ScreenRect> clip = hasStencil ? MaskScissor(mask, effect.drawing) : std::nullopt;
-  const ScreenRect viewport =
-      mask.use == StencilUse::Writing && effect.drawing != CommandDrawing::None ? CurrentViewport() : ScreenRect{};
+  const std::optional<PixelRect> clip = hasStencil ? MaskScissor(mask, effect.drawing) : std::nullopt;
+  const PixelRect viewport =
+      mask.use == StencilUse::Writing && effect.drawing != CommandDrawing::None ? CurrentViewport() : PixelRect{};
   if (clip) {
     const GlSave saved(kSaveScissor);
-    const ScreenRect outer{saved.scissorBox[0], saved.scissorBox[1], saved.scissorBox[2], saved.scissorBox[3]};
-    const ScreenRect box = saved.scissorTest ? Intersection(*clip, outer) : *clip;
+    const PixelRect outer{saved.scissorBox[0], saved.scissorBox[1], saved.scissorBox[2], saved.scissorBox[3]};
+    const PixelRect box = saved.scissorTest ? Intersection(*clip, outer) : *clip;
     glEnable(GL_SCISSOR_TEST);
     glScissor(box.x, box.y, box.width, box.height);
     effect.handler(context);

@@ -20,18 +20,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "gl/pixel_rect.h"
 #include "sequence/sequence.h"
-
-// Window pixels, GL's convention: x from the left, y from the bottom row.
-struct ScreenRect {
-  int32_t x = 0, y = 0, width = 0, height = 0;
-  bool Empty() const { return width <= 0 || height <= 0; }
-  bool operator==(const ScreenRect&) const = default;
-};
-// The overlap (empty when there is none).
-ScreenRect Intersection(const ScreenRect& a, const ScreenRect& b);
-// The smallest rectangle holding both; nothing when its sides do not fit 32 bits.
-std::optional<ScreenRect> BoundingRect(const ScreenRect& a, const ScreenRect& b);
 
 // What the timeline's STENCIL state asks of the drawing that follows (values -1, 0 and 1).
 enum class StencilUse { Off, Writing, Testing };
@@ -39,7 +29,7 @@ enum class StencilUse { Off, Writing, Testing };
 struct StencilMask {
   StencilUse use = StencilUse::Off;
   bool bounded = false;  // the stencil is 0 outside bounds
-  ScreenRect bounds;
+  PixelRect bounds;
 };
 
 // A top-level frame begins.
@@ -47,6 +37,6 @@ void StartMaskFrame(StencilMask& mask);
 void MaskCleared(StencilMask& mask);
 void MaskUseSet(StencilMask& mask, StencilUse use);
 // A command that draws as drawing says was played; viewport is the viewport it drew in.
-void MaskCommandDrawn(StencilMask& mask, CommandDrawing drawing, const ScreenRect& viewport);
+void MaskCommandDrawn(StencilMask& mask, CommandDrawing drawing, const PixelRect& viewport);
 // The rectangle to scissor a command to, or nothing when it may draw anywhere.
-std::optional<ScreenRect> MaskScissor(const StencilMask& mask, CommandDrawing drawing);
+std::optional<PixelRect> MaskScissor(const StencilMask& mask, CommandDrawing drawing);

@@ -76,9 +76,9 @@ TEST(WindowExtent, RectanglesMeetAndJoin) {
   const PixelRect a{0, 0, 10, 10};
   const PixelRect b{5, 8, 10, 10};
   EXPECT_EQ(Intersection(a, b), (PixelRect{5, 8, 5, 2}));
-  EXPECT_EQ(BoundingUnion(a, b), (PixelRect{0, 0, 15, 18}));
+  EXPECT_EQ(BoundingRect(a, b), (PixelRect{0, 0, 15, 18}));
   EXPECT_TRUE(Intersection(a, {10, 0, 5, 5}).Empty());  // touching edges share no pixel
-  EXPECT_EQ(BoundingUnion(PixelRect{}, b), b);
+  EXPECT_EQ(BoundingRect(PixelRect{}, b), b);
   EXPECT_TRUE(Intersection(PixelRect{}, a).Empty());
 }
 

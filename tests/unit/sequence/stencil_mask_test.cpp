@@ -8,21 +8,21 @@
 
 namespace {
 
-constexpr ScreenRect kWindow{0, 0, 640, 480};
-constexpr ScreenRect kBand{0, 150, 640, 100};
-constexpr ScreenRect kCorner{500, 400, 100, 50};
+constexpr PixelRect kWindow{0, 0, 640, 480};
+constexpr PixelRect kBand{0, 150, 640, 100};
+constexpr PixelRect kCorner{500, 400, 100, 50};
 
 // One thing the timeline does in a frame, as the player reports it to the record.
 struct Step {
   enum Kind { kClear, kUse, kDrawn } kind;
   StencilUse use = StencilUse::Off;
   CommandDrawing drawing = CommandDrawing::None;
-  ScreenRect viewport = kWindow;
+  PixelRect viewport = kWindow;
 };
 
 Step Clear() { return {Step::kClear}; }
 Step Use(StencilUse use) { return {Step::kUse, use}; }
-Step Drawn(CommandDrawing drawing, ScreenRect viewport = kWindow) { return {Step::kDrawn, StencilUse::Off, drawing, viewport}; }
+Step Drawn(CommandDrawing drawing, PixelRect viewport = kWindow) { return {Step::kDrawn, StencilUse::Off, drawing, viewport}; }
 
 constexpr StencilUse kWriting = StencilUse::Writing;
 constexpr StencilUse kTesting = StencilUse::Testing;
@@ -35,11 +35,11 @@ TEST(StencilMask, ScissorsDrawingOnlyWhereTheMaskIsKnown) {
   const struct {
     const char* what;
     std::vector<Step> steps;
-    std::optional<ScreenRect> scissor;  // for a sprite drawn next
+    std::optional<PixelRect> scissor;  // for a sprite drawn next
   } cases[] = {
       {"the intro's band", {Clear(), Use(kWriting), Drawn(kViewport, kBand), Use(kTesting)}, kBand},
       {"two quads make one bound", {Clear(), Use(kWriting), Drawn(kViewport, kBand), Drawn(kViewport, kCorner), Use(kTesting)},
-       ScreenRect{0, 150, 640, 300}},
+       PixelRect{0, 150, 640, 300}},
       {"the frame before left the stencil", {Use(kWriting), Drawn(kViewport, kBand), Use(kTesting)}, std::nullopt},
       {"a sprite writes the mask", {Clear(), Use(kWriting), Drawn(kOverlay, kBand), Use(kTesting)}, std::nullopt},
       {"a scene writes the mask", {Clear(), Use(kWriting), Drawn(kScene, kBand), Use(kTesting)}, std::nullopt},
@@ -50,8 +50,8 @@ TEST(StencilMask, ScissorsDrawingOnlyWhereTheMaskIsKnown) {
       {"a masked scene puts the mask back", {Clear(), Use(kWriting), Drawn(kViewport, kBand), Use(kTesting), Drawn(kScene)}, kBand},
       {"masking off", {Clear(), Use(kWriting), Drawn(kViewport, kBand), Use(kOff)}, std::nullopt},
       {"masking on again", {Clear(), Use(kWriting), Drawn(kViewport, kBand), Use(kOff), Use(kTesting)}, kBand},
-      {"cleared inside the mask", {Clear(), Use(kWriting), Drawn(kViewport, kBand), Use(kTesting), Clear()}, ScreenRect{}},
-      {"a mask never written shows nothing", {Clear(), Use(kTesting)}, ScreenRect{}},
+      {"cleared inside the mask", {Clear(), Use(kWriting), Drawn(kViewport, kBand), Use(kTesting), Clear()}, PixelRect{}},
+      {"a mask never written shows nothing", {Clear(), Use(kTesting)}, PixelRect{}},
       {"still writing", {Clear(), Use(kWriting), Drawn(kViewport, kBand)}, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -71,17 +71,17 @@ TEST(StencilMask, ScissorsDrawingOnlyWhereTheMaskIsKnown) {
 }
 
 TEST(StencilMask, RectanglesAtTheEndsOfTheRange) {
-  const ScreenRect huge{INT32_MAX - 10, INT32_MAX - 10, INT32_MAX, INT32_MAX};
-  EXPECT_EQ(Intersection(huge, kWindow), ScreenRect{});
-  EXPECT_EQ(Intersection(kBand, kCorner), ScreenRect{});
+  const PixelRect huge{INT32_MAX - 10, INT32_MAX - 10, INT32_MAX, INT32_MAX};
+  EXPECT_EQ(Intersection(huge, kWindow), PixelRect{});
+  EXPECT_EQ(Intersection(kBand, kCorner), PixelRect{});
   EXPECT_EQ(Intersection(kWindow, kCorner), kCorner);
-  EXPECT_EQ(BoundingRect(ScreenRect{}, kCorner), kCorner);
-  EXPECT_EQ(BoundingRect(ScreenRect{INT32_MIN, 0, 10, 10}, huge), std::nullopt);
+  EXPECT_EQ(BoundingRect(PixelRect{}, kCorner), kCorner);
+  EXPECT_EQ(BoundingRect(PixelRect{INT32_MIN, 0, 10, 10}, huge), std::nullopt);
   // A mask whose bounds cannot be held is a mask of unknown extent, never a smaller one.
   StencilMask mask;
   MaskCleared(mask);
   MaskUseSet(mask, StencilUse::Writing);
-  MaskCommandDrawn(mask, kViewport, ScreenRect{INT32_MIN, 0, 10, 10});
+  MaskCommandDrawn(mask, kViewport, PixelRect{INT32_MIN, 0, 10, 10});
   MaskCommandDrawn(mask, kViewport, huge);
   MaskUseSet(mask, StencilUse::Testing);
   EXPECT_EQ(MaskScissor(mask, kOverlay), std::nullopt);
