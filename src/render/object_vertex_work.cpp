@@ -20,9 +20,21 @@ int32_t Round(double value) { return RoundHalfEven(value); }
 // Coordinates wrap with a floored modulo, so images of any size are read inside their bounds.
 int32_t Wrap(int64_t value, int32_t size) { return static_cast<int32_t>(((value % size) + size) % size); }
 
+uint32_t Average(uint32_t p, uint32_t q) { return ((p & 0xFEFEFEFFu) + (q & 0xFEFEFEFFu)) >> 1; }
+
+// n pixels, none of them wrapping. Blocks of a fixed size let the compiler use vector registers
+// at the optimisation level of the build, which does not vectorise a loop that needs a remainder.
+void AverageRun(const uint32_t* __restrict a, const uint32_t* __restrict b, int32_t n, uint32_t* __restrict out) {
+  constexpr int32_t kBlock = 8;
+  int32_t i = 0;
+  for (; i + kBlock <= n; i += kBlock)
+    for (int32_t k = 0; k < kBlock; ++k) out[i + k] = Average(a[i + k], b[i + k]);
+  for (; i < n; ++i) out[i] = Average(a[i], b[i]);
+}
+
 // Pixel (x, y) of out = per-byte average of a at (x + ax, y + ay) and b at (x + bx, y + by), the
-// coordinates wrapped; out is neither a nor b. The wrap is worked out once per row and then
-// stepped, as a division per pixel costs more than the averaging.
+// coordinates wrapped; out is neither a nor b. The wrap is worked out once per row; a row is then
+// at most three runs in which neither source wraps.
 void ShiftedAverage(const std::vector<uint32_t>& a, int32_t ax, int32_t ay, const std::vector<uint32_t>& b,
                     int32_t bx, int32_t by, int32_t w, int32_t h, std::vector<uint32_t>& out) {
   out.resize(static_cast<size_t>(w) * h);
@@ -34,10 +46,12 @@ void ShiftedAverage(const std::vector<uint32_t>& a, int32_t ax, int32_t ay, cons
     uint32_t* row = out.data() + static_cast<size_t>(y) * w;
     int32_t xa = startA;
     int32_t xb = startB;
-    for (int32_t x = 0; x < w; ++x) {
-      row[x] = ((rowA[xa] & 0xFEFEFEFFu) + (rowB[xb] & 0xFEFEFEFFu)) >> 1;
-      if (++xa == w) xa = 0;
-      if (++xb == w) xb = 0;
+    for (int32_t x = 0; x < w;) {
+      const int32_t n = std::min({w - x, w - xa, w - xb});
+      AverageRun(rowA + xa, rowB + xb, n, row + x);
+      x += n;
+      xa = xa + n == w ? 0 : xa + n;
+      xb = xb + n == w ? 0 : xb + n;
     }
   }
 }

@@ -187,6 +187,26 @@ void BM_DrawObject(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawObject)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
 
+// The bump image's animation for one frame at the temple stone's size (256x256): three shifted
+// averages and two uploads.
+void BM_AnimateBumpImage(benchmark::State& state) {
+  SceneObject stone;
+  const int32_t size = static_cast<int32_t>(state.range(0));
+  stone.bumpImageWidth = stone.bumpImageHeight = size;
+  stone.bumpImage.resize(static_cast<size_t>(size) * size);
+  for (size_t i = 0; i < stone.bumpImage.size(); ++i) stone.bumpImage[i] = static_cast<uint32_t>(i * 2654435761u);
+  const GLuint texture = PlainTexture();
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, stone.bumpImage.data());
+  stone.bumpTexture = stone.bumpTexture2 = texture;
+  int32_t time = 0;
+  for (auto _ : state) {
+    AnimateBumpImage(stone, time++);
+    glFinish();
+  }
+}
+BENCHMARK(BM_AnimateBumpImage)->Arg(256)->Unit(benchmark::kMicrosecond);
+
 // A fire like the temple's: rising, spreading a little, fading over 40 to 70 frames.
 ParticleSetup FireSetup(int32_t count) {
   ParticleSetup setup;
