@@ -12,6 +12,7 @@
 #include "render/fur_shells.h"
 #include "render/light_flares.h"
 #include "render/particle_drawing.h"
+#include "render/scene_targets.h"
 #include "render/shadow_volumes.h"
 #include "render/terrain_mesh.h"
 #include "render/transforms.h"
@@ -197,11 +198,14 @@ void RefractionPass(Scene& scene, int32_t time, const GlSave& saved) {
   glDisable(GL_LIGHTING);
 }
 
-// Systems named like a light move with it before their particles step on.
+// Systems named like a light move with it before their particles step on. A light index found
+// before lights were taken away by hand is skipped, never followed.
 void MoveParticles(Scene& scene, int32_t steps) {
+  FindFollowedLights(scene);
   for (ParticleSystem& system : scene.particleSystems) {
-    for (const SceneLight& light : scene.lights)
-      if (light.name == system.name) FollowLight(system, light);
+    const int32_t light = system.followedLight;
+    if (light >= 0 && static_cast<size_t>(light) < scene.lights.size())
+      FollowLight(system, scene.lights[static_cast<size_t>(light)]);
     UpdateParticleSystem(system, steps);
   }
 }
