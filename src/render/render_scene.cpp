@@ -198,14 +198,11 @@ void RefractionPass(Scene& scene, int32_t time, const GlSave& saved) {
   glDisable(GL_LIGHTING);
 }
 
-// Systems named like a light move with it before their particles step on. A light index found
-// before lights were taken away by hand is skipped, never followed.
+// Systems named like a light move with it before their particles step on.
 void MoveParticles(Scene& scene, int32_t steps) {
   FindFollowedLights(scene);
   for (ParticleSystem& system : scene.particleSystems) {
-    const int32_t light = system.followedLight;
-    if (light >= 0 && static_cast<size_t>(light) < scene.lights.size())
-      FollowLight(system, scene.lights[static_cast<size_t>(light)]);
+    if (const SceneLight* light = FollowedLightOf(scene, system)) FollowLight(system, *light);
     UpdateParticleSystem(system, steps);
   }
 }

@@ -84,3 +84,9 @@ void FindFollowedLights(Scene& scene) {
   for (ParticleSystem& system : scene.particleSystems) system.followedLight = FollowedLight(scene, system.name);
   scene.followedLightsVersion = version;
 }
+
+const SceneLight* FollowedLightOf(const Scene& scene, const ParticleSystem& system) {
+  const int32_t i = system.followedLight;
+  if (i < 0 || static_cast<size_t>(i) >= scene.lights.size()) return nullptr;
+  return &scene.lights[static_cast<size_t>(i)];
+}

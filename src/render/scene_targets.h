@@ -23,7 +23,9 @@ struct SceneTargets {
 
 enum class SceneRecords { None, Lights, ParticleSystems, Objects, Camera };
 
+struct ParticleSystem;
 struct Scene;
+struct SceneLight;
 
 // Every selected scene; with records other than None, only the scenes in which recordName selects
 // at least one record of that kind, with those records.
@@ -39,3 +41,6 @@ int32_t FollowedLight(const Scene& scene, const std::string& systemName);
 // Sets every particle system's followedLight when the names have moved on since they were found
 // (SceneNamesVersion); a frame then compares no names.
 void FindFollowedLights(Scene& scene);
+// The light found for the system; null for none, and for an index found before lights were taken
+// away by hand, which is skipped, never followed.
+const SceneLight* FollowedLightOf(const Scene& scene, const ParticleSystem& system);

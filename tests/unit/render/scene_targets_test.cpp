@@ -123,6 +123,13 @@ TEST(FollowedLights, FoundOnceAndAgainWhenTheNamesChange) {
   FindFollowedLights(scene);
   EXPECT_EQ(scene.particleSystems[0].followedLight, 1);
   EXPECT_EQ(scene.particleSystems[1].followedLight, 0);
+  EXPECT_EQ(FollowedLightOf(scene, scene.particleSystems[0]), &scene.lights[1]);
+
+  // Lights taken away by hand, unannounced: the index found is past them and leads nowhere.
+  scene.lights.pop_back();
+  FindFollowedLights(scene);
+  EXPECT_EQ(FollowedLightOf(scene, scene.particleSystems[0]), nullptr);
+  EXPECT_EQ(FollowedLightOf(scene, scene.particleSystems[1]), &scene.lights[0]);
 
   // A scene set up afresh is found afresh.
   Scene& other = AppendScene("OTHER.3DS");
