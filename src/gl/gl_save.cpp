@@ -1,6 +1,7 @@
 #include "gl/gl_save.h"
 
 #include "base/display_config.h"
+#include "gl/texture_bind.h"
 
 namespace {
 
@@ -9,12 +10,6 @@ void SetEnabled(GLenum capability, GLboolean on) {
     glEnable(capability);
   else
     glDisable(capability);
-}
-
-// Unit 1's texture matrix is reached through the multitexture entry point the start-up probe found.
-void SelectUnit(int unit) {
-  if (displayConfig.glEntryPoints.activeTexture != nullptr)
-    displayConfig.glEntryPoints.activeTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
 }
 
 }  // namespace
@@ -78,7 +73,7 @@ GlWholeStateSave::GlWholeStateSave() {
   glGetFloatv(GL_CURRENT_NORMAL, normal_);
   units_ = displayConfig.glEntryPoints.activeTexture != nullptr && displayConfig.glCapabilities.hasMultitexture ? 2 : 1;
   for (int unit = 0; unit < units_; ++unit) {
-    SelectUnit(unit);
+    ActivateTextureUnit(unit);
     glGetFloatv(GL_TEXTURE_MATRIX, texture_[unit]);
     if (unit == 0) glGetFloatv(GL_CURRENT_TEXTURE_COORDS, texCoord_);  // what glTexCoord sets
   }
@@ -92,7 +87,7 @@ GlWholeStateSave::~GlWholeStateSave() {
   glLoadMatrixf(projection_);
   glMatrixMode(GL_TEXTURE);
   for (int unit = 0; unit < units_; ++unit) {
-    SelectUnit(unit);
+    ActivateTextureUnit(unit);
     glLoadMatrixf(texture_[unit]);
   }
   glPopClientAttrib();

@@ -35,7 +35,6 @@ bool EnvironmentAddedToBase(const SceneObject& object) {
   return object.textureMapOn && !Glossed(object) && !object.bumpMapOn && object.envMapOn && SinglePassAdd();
 }
 
-void ActiveUnit(int unit) { displayConfig.glEntryPoints.activeTexture(GL_TEXTURE0 + unit); }
 void ClientUnit(int unit) { displayConfig.glEntryPoints.clientActiveTexture(GL_TEXTURE0 + unit); }
 
 void TextureEnv(GLenum name, GLint value) { glTexEnvi(GL_TEXTURE_ENV, name, value); }
@@ -67,14 +66,14 @@ void PrepareUnit1(const TexCoord* coords) {
   ClientUnit(1);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   glTexCoordPointer(2, GL_FLOAT, 0, coords);
-  ActiveUnit(1);
+  ActivateTextureUnit(1);
   glEnable(GL_TEXTURE_2D);
 }
 
 // From unit 1 (active and client-active) back to unit 0 with unit 1 switched off.
 void ReturnToUnit0() {
   glDisable(GL_TEXTURE_2D);
-  ActiveUnit(0);
+  ActivateTextureUnit(0);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   ClientUnit(0);
 }

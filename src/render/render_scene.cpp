@@ -12,6 +12,7 @@
 #include "render/fur_shells.h"
 #include "render/light_flares.h"
 #include "render/particle_drawing.h"
+#include "render/scene_targets.h"
 #include "render/shadow_volumes.h"
 #include "render/terrain_mesh.h"
 #include "render/transforms.h"
@@ -199,9 +200,9 @@ void RefractionPass(Scene& scene, int32_t time, const GlSave& saved) {
 
 // Systems named like a light move with it before their particles step on.
 void MoveParticles(Scene& scene, int32_t steps) {
+  FindFollowedLights(scene);
   for (ParticleSystem& system : scene.particleSystems) {
-    for (const SceneLight& light : scene.lights)
-      if (light.name == system.name) FollowLight(system, light);
+    if (const SceneLight* light = FollowedLightOf(scene, system)) FollowLight(system, *light);
     UpdateParticleSystem(system, steps);
   }
 }

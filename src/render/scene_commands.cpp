@@ -133,10 +133,6 @@ void SceneRender(const SceneTargets& drawn, int32_t time, int32_t previousTime) 
   }
 }
 
-void SceneRender(const std::string& name, int32_t time, int32_t previousTime) {
-  SceneRender(FindDrawnScenes(name), time, previousTime);
-}
-
 void SceneFog(const SceneTargets& scenes, const SceneFogArgs& args) {
   ForTargetScenes(scenes, [&](Scene& scene, const std::vector<int32_t>&) {
     scene.fogEnabled = args.enable;
@@ -146,8 +142,6 @@ void SceneFog(const SceneTargets& scenes, const SceneFogArgs& args) {
     scene.fogEnd = args.end;
   });
 }
-
-void SceneFog(const SceneFogArgs& args) { SceneFog(FindSceneTargets(args.name), args); }
 
 void SceneCameraSelect(const SceneTargets& cameras, const SceneCameraArgs& args) {
   ForTargetScenes(cameras, [&](Scene& scene, const std::vector<int32_t>& records) {
@@ -159,10 +153,6 @@ void SceneCameraSelect(const SceneTargets& cameras, const SceneCameraArgs& args)
   });
 }
 
-void SceneCameraSelect(const SceneCameraArgs& args) {
-  SceneCameraSelect(FindSceneTargets(args.name, SceneRecords::Camera, args.cameraName), args);
-}
-
 void SceneLightChange(const SceneTargets& lights, const SceneLightArgs& args) {
   ForTargetRecords(lights, &Scene::lights, [&](SceneLight& light) {
     light.color = {args.r, args.g, args.b};
@@ -170,24 +160,14 @@ void SceneLightChange(const SceneTargets& lights, const SceneLightArgs& args) {
   });
 }
 
-void SceneLightChange(const SceneLightArgs& args) {
-  SceneLightChange(FindSceneTargets(args.name, SceneRecords::Lights, args.lightName), args);
-}
-
 void SceneParticleSystems(const SceneTargets& systems, const ParticleSystemArgs& args) {
   ForTargetRecords(systems, &Scene::particleSystems,
                    [&](ParticleSystem& system) { ChangeParticleSystem(system, args); });
 }
 
-void SceneParticleSystems(const ParticleSystemArgs& args) {
-  SceneParticleSystems(FindSceneTargets(args.name, SceneRecords::ParticleSystems, args.systemName), args);
-}
-
 void SceneFur(const SceneTargets& objects, const FurArgs& args) {
   ForTargetRecords(objects, &Scene::objects, [&](SceneObject& object) { ChangeFur(object, args); });
 }
-
-void SceneFur(const FurArgs& args) { SceneFur(FindSceneTargets(args.name, SceneRecords::Objects, args.objectName), args); }
 
 void SceneObjectCopy(const SceneTargets& objects, const ObjectCopyArgs& args) {
   ForTargetRecords(objects, &Scene::objects, [&](SceneObject& object) {
@@ -197,15 +177,7 @@ void SceneObjectCopy(const SceneTargets& objects, const ObjectCopyArgs& args) {
   });
 }
 
-void SceneObjectCopy(const ObjectCopyArgs& args) {
-  SceneObjectCopy(FindSceneTargets(args.name, SceneRecords::Objects, args.objectName), args);
-}
-
 void SceneObjectDistort(const SceneTargets& objects, const ObjectDistortArgs& args, int32_t time) {
   ForTargetRecords(objects, &Scene::objects,
                    [&](SceneObject& object) { DistortObject(object, args.style, args.rate, args.amount, time); });
-}
-
-void SceneObjectDistort(const ObjectDistortArgs& args, int32_t time) {
-  SceneObjectDistort(FindSceneTargets(args.name, SceneRecords::Objects, args.objectName), args, time);
 }

@@ -71,3 +71,22 @@ SceneTargets FindDrawnScenes(const std::string& name) {
   std::erase_if(targets.scenes, [](const SceneTarget& target) { return OwnedByTerrain(target.scene); });
   return targets;
 }
+
+int32_t FollowedLight(const Scene& scene, const std::string& systemName) {
+  for (size_t i = scene.lights.size(); i-- > 0;)
+    if (scene.lights[i].name == systemName) return static_cast<int32_t>(i);
+  return -1;
+}
+
+void FindFollowedLights(Scene& scene) {
+  const uint64_t version = SceneNamesVersion();
+  if (scene.followedLightsVersion == version) return;
+  for (ParticleSystem& system : scene.particleSystems) system.followedLight = FollowedLight(scene, system.name);
+  scene.followedLightsVersion = version;
+}
+
+const SceneLight* FollowedLightOf(const Scene& scene, const ParticleSystem& system) {
+  const int32_t i = system.followedLight;
+  if (i < 0 || static_cast<size_t>(i) >= scene.lights.size()) return nullptr;
+  return &scene.lights[static_cast<size_t>(i)];
+}

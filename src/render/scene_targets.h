@@ -23,6 +23,10 @@ struct SceneTargets {
 
 enum class SceneRecords { None, Lights, ParticleSystems, Objects, Camera };
 
+struct ParticleSystem;
+struct Scene;
+struct SceneLight;
+
 // Every selected scene; with records other than None, only the scenes in which recordName selects
 // at least one record of that kind, with those records.
 SceneTargets FindSceneTargets(const std::string& name, SceneRecords records = SceneRecords::None,
@@ -30,3 +34,13 @@ SceneTargets FindSceneTargets(const std::string& name, SceneRecords records = Sc
 // The selected scenes that RENDER draws: every one that no terrain owns (a terrain's own scene is
 // drawn through the scenes that name the terrain).
 SceneTargets FindDrawnScenes(const std::string& name);
+
+// A particle system follows the light whose name equals its own, as written; of several, the last,
+// where the emitter ended when it followed each in turn. -1 when no light has the name.
+int32_t FollowedLight(const Scene& scene, const std::string& systemName);
+// Sets every particle system's followedLight when the names have moved on since they were found
+// (SceneNamesVersion); a frame then compares no names.
+void FindFollowedLights(Scene& scene);
+// The light found for the system; null for none, and for an index found before lights were taken
+// away by hand, which is skipped, never followed.
+const SceneLight* FollowedLightOf(const Scene& scene, const ParticleSystem& system);

@@ -255,6 +255,8 @@ struct ParticleSystem {
   uint32_t texture = 0;
   int32_t textureEnvMode = GL_MODULATE;
   std::string name;
+  // The light the emitter follows, -1 for none (render/scene_targets.h: FindFollowedLights).
+  int32_t followedLight = -1;
 };
 
 struct Scene {
@@ -277,6 +279,8 @@ struct Scene {
   float shadowStrength = 0.5f;
   int32_t terrainIndex = -1;
   std::string name;
+  // The SceneNamesVersion its particle systems' followedLight were found at; 0 for not yet.
+  uint64_t followedLightsVersion = 0;
 };
 
 // The lights that light, cast shadows and flare: the first kMaxSceneLights (GL's eight).

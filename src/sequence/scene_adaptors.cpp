@@ -48,16 +48,14 @@ void SceneRenderCommand(const CommandContext& c) {
 }
 
 void SceneFogCommand(const CommandContext& c) {
-  SceneFog(OnlyTargets(c, FogScenes), {{}, c.Flag("ENABLE"), c.Number("R"), c.Number("G"), c.Number("B"),
-                                       c.Number("START"), c.Number("END"), c.Number("DENSITY")});
+  SceneFog(OnlyTargets(c, FogScenes), {c.Flag("ENABLE"), c.Number("R"), c.Number("G"), c.Number("B"), c.Number("START"),
+                                       c.Number("END"), c.Number("DENSITY")});
 }
 
-void SceneCamCommand(const CommandContext& c) {
-  SceneCameraSelect(OnlyTargets(c, Cameras), {{}, {}, c.Number("ZSCALE")});
-}
+void SceneCamCommand(const CommandContext& c) { SceneCameraSelect(OnlyTargets(c, Cameras), {c.Number("ZSCALE")}); }
 
 void SceneLightCommand(const CommandContext& c) {
-  SceneLightChange(OnlyTargets(c, Lights), {{}, {}, c.Number("R"), c.Number("G"), c.Number("B"), c.Number("SIZE")});
+  SceneLightChange(OnlyTargets(c, Lights), {c.Number("R"), c.Number("G"), c.Number("B"), c.Number("SIZE")});
 }
 
 void SceneParsysCommand(const CommandContext& c) {
@@ -88,17 +86,22 @@ void SceneObjCommand(const CommandContext& c) {
 }
 
 void SceneFurCommand(const CommandContext& c) {
-  SceneFur(OnlyTargets(c, Objects), {{}, {}, c.Integer("LAYERS"), c.Number("LENGTH"), c.Number("STRENGTH"),
-            {c.Number("XGRAV"), c.Number("YGRAV"), c.Number("ZGRAV")}, c.Number("LAXITY")});
+  SceneFur(OnlyTargets(c, Objects), {c.Integer("LAYERS"),
+                                     c.Number("LENGTH"),
+                                     c.Number("STRENGTH"),
+                                     {c.Number("XGRAV"), c.Number("YGRAV"), c.Number("ZGRAV")},
+                                     c.Number("LAXITY")});
 }
 
 void SceneObjCopyCommand(const CommandContext& c) {
-  SceneObjectCopy(OnlyTargets(c, Objects), {{}, {}, {c.Number("X"), c.Number("Y"), c.Number("Z")},
-                   {c.Number("XOFF"), c.Number("YOFF"), c.Number("ZOFF")}, c.Number("TEXSCALE")});
+  SceneObjectCopy(OnlyTargets(c, Objects), {{c.Number("X"), c.Number("Y"), c.Number("Z")},
+                                            {c.Number("XOFF"), c.Number("YOFF"), c.Number("ZOFF")},
+                                            c.Number("TEXSCALE")});
 }
 
 void SceneObjDistortCommand(const CommandContext& c) {
-  SceneObjectDistort(OnlyTargets(c, Objects), {{}, {}, c.Integer("STYLE"),
+  SceneObjectDistort(OnlyTargets(c, Objects),
+                     {c.Integer("STYLE"),
                       {c.Number("AX"), c.Number("AY"), c.Number("AZ")},
                       {c.Number("SX"), c.Number("SY"), c.Number("SZ")}},
                      c.localTime);

@@ -35,6 +35,13 @@ struct EffectSceneTargets {
   std::vector<SceneTargets> lists;
 };
 
+// What a SPRITE effect's NAME selects in the sprite table (FindSprites), found as the table stood
+// at namesVersion (SpriteNamesVersion); 0 when not found yet.
+struct EffectSpriteTargets {
+  uint64_t namesVersion = 0;
+  std::vector<int32_t> sprites;
+};
+
 // What a command draws on the screen, as the dispatch table declares it: None (state, animation,
 // pictures in memory, screen copies; a GRAB's nested frame plays its own commands), Viewport
 // (exactly the current viewport, GL FULLSCREENPOLY), Overlay (anywhere, through the stencil test
@@ -54,6 +61,7 @@ struct SequenceEffect {
   // changed, never per frame. Derived from the names and the tables alone, it is kept even in a
   // timeline that is being played: the effect's own values never change.
   mutable EffectSceneTargets sceneTargets;
+  mutable EffectSpriteTargets spriteTargets;      // likewise, after the sprite table's names changed
   CommandDrawing drawing = CommandDrawing::None;  // from the same entry
 };
 

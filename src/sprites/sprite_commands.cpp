@@ -10,10 +10,12 @@
 
 namespace {
 
+// Indices found before the table was replaced by a shorter one are skipped, never followed.
 template <typename Action>
-void ForEachSprite(const std::string& name, Action action) {
-  for (Sprite& sprite : spriteState.spriteTable)
-    if (sprite.name.find(name) != std::string::npos) action(sprite);
+void ForEachSprite(const std::vector<int32_t>& sprites, Action action) {
+  std::vector<Sprite>& table = spriteState.spriteTable;
+  for (const int32_t i : sprites)
+    if (i >= 0 && static_cast<size_t>(i) < table.size()) action(table[static_cast<size_t>(i)]);
 }
 
 template <typename Action>
@@ -34,8 +36,16 @@ bool SameSize(const Picture& a, const Picture& b) { return a.width == b.width &&
 
 }  // namespace
 
-void SpriteRender(const SpriteRenderArgs& args, int32_t localTime) {
-  ForEachSprite(args.name, [&](Sprite& sprite) {
+std::vector<int32_t> FindSprites(const std::string& name) {
+  std::vector<int32_t> found;
+  const std::vector<Sprite>& table = spriteState.spriteTable;
+  for (size_t i = 0; i < table.size(); ++i)
+    if (table[i].name.find(name) != std::string::npos) found.push_back(static_cast<int32_t>(i));
+  return found;
+}
+
+void SpriteRender(const std::vector<int32_t>& sprites, const SpriteRenderArgs& args, int32_t localTime) {
+  ForEachSprite(sprites, [&](Sprite& sprite) {
     switch (args.style) {
       case 0: DrawSpriteQuad(sprite, localTime, args.depth); break;
       case 1: DrawSpriteGrid(sprite, localTime, args.depth); break;
@@ -47,47 +57,47 @@ void SpriteRender(const SpriteRenderArgs& args, int32_t localTime) {
   });
 }
 
-void SpriteAnimate(const SpriteAnimateArgs& args) {
-  ForEachSprite(args.name, [&](Sprite& sprite) {
+void SpriteAnimate(const std::vector<int32_t>& sprites, const SpriteAnimateArgs& args) {
+  ForEachSprite(sprites, [&](Sprite& sprite) {
     sprite.width = args.dx;
     sprite.height = args.dy;
     SetFirstKey(sprite.positionTrack, args.x * static_cast<float>(kAspectRatio), args.y, args.rot * 360.0f);
   });
 }
 
-void SpriteColor(const SpriteColorArgs& args, int firstCorner) {
-  ForEachSprite(args.name, [&](Sprite& sprite) {
+void SpriteColor(const std::vector<int32_t>& sprites, const SpriteColorArgs& args, int firstCorner) {
+  ForEachSprite(sprites, [&](Sprite& sprite) {
     SetFirstKey(sprite.cornerColorTracks[firstCorner], args.first[0], args.first[1], args.first[2]);
     SetFirstKey(sprite.cornerColorTracks[firstCorner + 1], args.second[0], args.second[1], args.second[2]);
   });
 }
 
-void SpriteState(const SpriteStateArgs& args) {
-  ForEachSprite(args.name, [&](Sprite& sprite) {
+void SpriteState(const std::vector<int32_t>& sprites, const SpriteStateArgs& args) {
+  ForEachSprite(sprites, [&](Sprite& sprite) {
     sprite.flipX = args.flipX;
     sprite.flipY = args.flipY;
   });
 }
 
-void SpriteExplode(const std::string& name, const ExplosionParams& params, int32_t localTime,
+void SpriteExplode(const std::vector<int32_t>& sprites, const ExplosionParams& params, int32_t localTime,
                    int32_t previousLocalTime) {
   if (localTime <= previousLocalTime) return;
   const int64_t steps = static_cast<int64_t>(localTime) - previousLocalTime;
-  ForEachSprite(name, [&](Sprite& sprite) {
+  ForEachSprite(sprites, [&](Sprite& sprite) {
     ExplodeSprite(sprite, static_cast<int32_t>(std::min<int64_t>(steps, INT32_MAX)), params);
   });
 }
 
-void SpriteExtended(const std::string& name, const GridShapeParams& params, int32_t localTime) {
-  ForEachSprite(name, [&](Sprite& sprite) { ShapeSpriteGrid(sprite, localTime, params); });
+void SpriteExtended(const std::vector<int32_t>& sprites, const GridShapeParams& params, int32_t localTime) {
+  ForEachSprite(sprites, [&](Sprite& sprite) { ShapeSpriteGrid(sprite, localTime, params); });
 }
 
 // A material or an env word that does not match leaves that setting of the sprites as it was.
-void SpriteMaterial(const SpriteMaterialArgs& args) {
+void SpriteMaterial(const std::vector<int32_t>& sprites, const SpriteMaterialArgs& args) {
   const int32_t material = FindMaterial(args.material);
   const bool knownEnv = args.env == "MODULATE" || args.env == "REPLACE";
   const GLenum env = args.env == "REPLACE" ? GL_REPLACE : GL_MODULATE;
-  ForEachSprite(args.name, [&](Sprite& sprite) {
+  ForEachSprite(sprites, [&](Sprite& sprite) {
     if (material >= 0) sprite.texture = materialTable.materials[material].texture;
     if (knownEnv) sprite.textureEnvMode = env;
   });

@@ -1,15 +1,16 @@
 // The SPRITE and MOVELIST commands of the timeline, given the parameter values the player has
-// already read. Sprites are selected when their name contains `name`; pictures likewise, but an
-// empty name selects no picture.
+// already read. A SPRITE command acts on the sprites FindSprites gave for its name, found once by
+// the caller and again when SpriteNamesVersion moves on; an index past the table is skipped. A
+// MOVELIST command acts on the pictures whose name contains `name` (an empty name selects none).
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "sprites/sprite_drawing.h"
 
 struct SpriteRenderArgs {
-  std::string name;
   bool depth = false;
   int32_t style = 0;
   int32_t patterns = 0;
@@ -17,34 +18,34 @@ struct SpriteRenderArgs {
   float scaling = 0;
 };
 struct SpriteAnimateArgs {
-  std::string name;
   float x = 0, y = 0, dx = 0, dy = 0, rot = 0;
 };
 // COLOR1 sets corners 1 and 2, COLOR2 corners 3 and 4.
 struct SpriteColorArgs {
-  std::string name;
   float first[3] = {0, 0, 0};
   float second[3] = {0, 0, 0};
 };
 struct SpriteStateArgs {
-  std::string name;
   bool flipX = false;
   bool flipY = false;
 };
 struct SpriteMaterialArgs {
-  std::string name;
   std::string material;
   std::string env;
 };
 
-void SpriteRender(const SpriteRenderArgs& args, int32_t localTime);
-void SpriteAnimate(const SpriteAnimateArgs& args);
-void SpriteColor(const SpriteColorArgs& args, int firstCorner);
-void SpriteState(const SpriteStateArgs& args);
-void SpriteExplode(const std::string& name, const ExplosionParams& params, int32_t localTime,
+// The indices of the sprites whose name contains name, in table order; an empty name selects every
+// sprite.
+std::vector<int32_t> FindSprites(const std::string& name);
+
+void SpriteRender(const std::vector<int32_t>& sprites, const SpriteRenderArgs& args, int32_t localTime);
+void SpriteAnimate(const std::vector<int32_t>& sprites, const SpriteAnimateArgs& args);
+void SpriteColor(const std::vector<int32_t>& sprites, const SpriteColorArgs& args, int firstCorner);
+void SpriteState(const std::vector<int32_t>& sprites, const SpriteStateArgs& args);
+void SpriteExplode(const std::vector<int32_t>& sprites, const ExplosionParams& params, int32_t localTime,
                    int32_t previousLocalTime);
-void SpriteExtended(const std::string& name, const GridShapeParams& params, int32_t localTime);
-void SpriteMaterial(const SpriteMaterialArgs& args);
+void SpriteExtended(const std::vector<int32_t>& sprites, const GridShapeParams& params, int32_t localTime);
+void SpriteMaterial(const std::vector<int32_t>& sprites, const SpriteMaterialArgs& args);
 
 struct MoveListRenderArgs {
   std::string name;

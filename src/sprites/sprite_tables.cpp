@@ -5,6 +5,9 @@ SpriteState spriteState;
 
 namespace {
 
+// Outside the state, so that assigning it {} does not take it back.
+uint64_t spriteNamesVersion = 1;
+
 void InitConstantTrack(SplineTrack& track, float x, float y, float z) {
   InitTrack(track, 1);
   AddKey(track, 0, 0.5f, x, y, z);
@@ -13,9 +16,14 @@ void InitConstantTrack(SplineTrack& track, float x, float y, float z) {
 
 }  // namespace
 
+uint64_t SpriteNamesVersion() { return spriteNamesVersion; }
+
+void SpriteNamesChanged() { ++spriteNamesVersion; }
+
 Sprite MakeSprite(const std::string& name, float width, float height, int32_t gridColumns, int32_t gridRows) {
   Sprite sprite;
   sprite.name = name.substr(0, kMaxSpriteName);
+  SpriteNamesChanged();
   sprite.width = width;
   sprite.height = height;
   InitConstantTrack(sprite.positionTrack, 0.66665f, 0.5f, 0.0f);

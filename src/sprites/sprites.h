@@ -91,3 +91,11 @@ void LoadSpriteDefinitions(const std::string& fileName);
 // A sprite as the loader creates it: centred, unrotated, white corners, grid (when columns and rows
 // are given) white with texture coordinates 0.
 Sprite MakeSprite(const std::string& name, float width, float height, int32_t gridColumns, int32_t gridRows);
+
+// Moves on whenever sprites may have been added or renamed: by MakeSprite, which every sprite of
+// the table comes from, and by SpriteNamesChanged for names changed by hand afterwards. What was
+// found in the sprite table by name is found again when this differs from the value it was found
+// at. It never goes back, not even when spriteState is assigned {}, and is never 0, which can
+// stand for "not found yet".
+uint64_t SpriteNamesVersion();
+void SpriteNamesChanged();

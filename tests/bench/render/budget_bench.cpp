@@ -82,12 +82,13 @@ void BM_WorstFileFrame(benchmark::State& state) {
   LoadWorstFile(file);
   const BudgetUse use = sceneTables.budgetUse;
   state.SetLabel(file.name);
+  const SceneTargets drawn = FindDrawnScenes("W.3DS");
   int32_t time = 1;
   for (auto _ : state) {
     StartBudgetFrame();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glLoadIdentity();
-    SceneRender("W.3DS", time, time - 1);
+    SceneRender(drawn, time, time - 1);
     glFinish();
     ++time;
   }

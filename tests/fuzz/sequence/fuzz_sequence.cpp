@@ -11,6 +11,7 @@
 
 #include "render/fur_shells.h"
 #include "render/particle_drawing.h"
+#include "render/scene_targets.h"
 #include "scene/particle_system.h"
 #include "scene/scene_tables.h"
 #include "sequence/player.h"
@@ -63,9 +64,9 @@ void PlaySceneEffects(Sequence& sequence) {
 }
 
 void MoveParticles(Scene& scene) {
+  FindFollowedLights(scene);
   for (ParticleSystem& system : scene.particleSystems) {
-    for (const SceneLight& light : scene.lights)
-      if (light.name == system.name) FollowLight(system, light);
+    if (const SceneLight* light = FollowedLightOf(scene, system)) FollowLight(system, *light);
     UpdateParticleSystem(system, 2);
     for (const Particle& particle : system.particles) (void)LookOfParticle(system, particle.life);
   }

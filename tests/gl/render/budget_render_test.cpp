@@ -77,8 +77,8 @@ TEST_F(BudgetRendering, RenderCommandsDrawAtMostTheBudgetOfScenesInAFrame) {
   for (int frame = 0; frame < 2; ++frame) {
     StartBudgetFrame();
     renderState.statistics.objectsDrawn = 0;
-    SceneRender("CITY", frame, frame - 1);
-    SceneRender("CITY1", frame, frame - 1);  // nothing left of this frame's budget
+    SceneRender(FindDrawnScenes("CITY"), frame, frame - 1);
+    SceneRender(FindDrawnScenes("CITY1"), frame, frame - 1);  // nothing left of this frame's budget
     EXPECT_EQ(renderState.statistics.objectsDrawn, kProductionBudgets.sceneRendersPerFrame) << frame;
   }
   const std::string err = testing::internal::GetCapturedStderr();

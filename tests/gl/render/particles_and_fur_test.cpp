@@ -82,6 +82,21 @@ TEST_F(Particles, SystemNamedLikeALightMovesWithIt) {
   EXPECT_EQ(renderState.statistics.particleSystemsDrawn, 3);
 }
 
+// Lights taken away by hand, with no word that the names changed, leave the system where it was
+// instead of following a light that is no longer there.
+TEST_F(Particles, ALightTakenAwayIsNotFollowed) {
+  Scene& scene = LoadScene(kLampScene);
+  scene.lightingEnabled = 0;
+  AddSystem(scene, "Lamp", 1, 0.5f);
+  RenderScene(scene, 50, 49);
+  const Vec3 emitter = scene.particleSystems[0].emitter;
+  EXPECT_EQ(emitter, scene.lights[0].position);
+  scene.lights.clear();
+  scene.lights.shrink_to_fit();
+  RenderScene(scene, 100, 99);
+  EXPECT_EQ(scene.particleSystems[0].emitter, emitter);
+}
+
 // Size follows the age: with invertGrowth a particle shrinks with its alpha, without it grows.
 // Time not advancing leaves the particles where they were.
 TEST_F(Particles, InvertGrowthReversesTheSizeCurve) {

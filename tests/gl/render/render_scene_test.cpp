@@ -222,9 +222,9 @@ TEST_F(RenderScenes, ZeroScaleGivesFiniteObjectSpaceLights) {
 TEST_F(RenderScenes, RenderDrawsEverySceneContainingTheNameButNoTerrainScene) {
   for (const char* name : {"CITY.3DS", "CITY2.3DS", "TOWN.3DS", "CITYLAND.3DS"}) LoadScene(kCubeScene, name);
   sceneTables.terrainTable.emplace_back().sceneIndex = 3;
-  SceneRender("CITY", 0, 0);
+  SceneRender(FindDrawnScenes("CITY"), 0, 0);
   EXPECT_EQ(renderState.statistics.objectsDrawn, 2);
-  SceneRender("", 0, 0);
+  SceneRender(FindDrawnScenes(""), 0, 0);
   EXPECT_EQ(renderState.statistics.objectsDrawn, 2);
 }
 

@@ -127,7 +127,7 @@ TEST_F(SpriteDrawing, DrawingRestoresTheStateItChanges) {
   glMatrixMode(GL_TEXTURE);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
   sprite.textureEnvMode = GL_REPLACE;
-  for (int style = 0; style <= 4; ++style) SpriteRender({"GRID", false, style, 2, 0.1f, 0.1f}, 5);
+  for (int style = 0; style <= 4; ++style) SpriteRender(FindSprites("GRID"), {false, style, 2, 0.1f, 0.1f}, 5);
   GLint matrixMode = 0, env = 0, frontFace = 0, bound = -1;
   GLboolean depthWrites = GL_FALSE;
   GLfloat colour[4];
@@ -164,7 +164,7 @@ TEST_F(SpriteDrawing, TilingMirrorsTheMiddleColumnAndRow) {
   Sprite& sprite = Add("TILES", 0.9f, 0.9f);
   sprite.texture = texture;
   sprite.textureEnvMode = GL_REPLACE;
-  SpriteRender({"TILES", false, 2, 3, 0, 0}, 0);
+  SpriteRender(FindSprites("TILES"), {false, 2, 3, 0, 0}, 0);
   // Each tile is 0.3 square.
   const float left = 0.66665f - 0.45f, bottom = 0.05f;
   for (int column = 0; column < 3; ++column) {
@@ -187,7 +187,7 @@ TEST_F(SpriteDrawing, GridBeforeAnyShapingShowsTheFirstTexelEverywhere) {
   const GLuint texture = Texture2x2({0xFF00FF00u, 0xFF0000FFu, 0xFFFF0000u, 0xFFFFFFFFu});
   Sprite& sprite = Add("GRID", 1.0f, 0.8f, 4, 4);
   sprite.texture = texture;
-  SpriteRender({"GRID", false, 1, 0, 0, 0}, 0);
+  SpriteRender(FindSprites("GRID"), {false, 1, 0, 0, 0}, 0);
   for (const auto& [x, y] : {std::pair{0.3f, 0.2f}, {1.0f, 0.2f}, {0.66f, 0.5f}, {1.1f, 0.85f}})
     EXPECT_EQ(ReadAt(x, y), (Rgb{0, 255, 0})) << x << "," << y;
   glDeleteTextures(1, &texture);
@@ -208,11 +208,11 @@ TEST_F(SpriteDrawing, ExplodedGridDrawsADisplacedCell) {
 
 TEST_F(SpriteDrawing, FanFillsTheInscribedEllipseAndCorners) {
   Sprite& sprite = Add("FAN", 0.8f, 0.8f);
-  SpriteRender({"FAN", false, 4, 2, 0.0f, 0.0f}, 0);
+  SpriteRender(FindSprites("FAN"), {false, 4, 2, 0.0f, 0.0f}, 0);
   for (const auto& [x, y] : {std::pair{0.66f, 0.5f}, {0.3f, 0.5f}, {0.28f, 0.12f}, {1.05f, 0.88f}})
     EXPECT_EQ(ReadAt(x, y), (Rgb{255, 255, 255})) << x << "," << y;
   EXPECT_EQ(ReadAt(0.2f, 0.5f), kBlack);
-  SpriteRender({"FAN", false, 4, 0, 0.0f, 0.0f}, 0);  // no rim: nothing more, no division by zero
+  SpriteRender(FindSprites("FAN"), {false, 4, 0, 0.0f, 0.0f}, 0);  // no rim: nothing more, no division by zero
   (void)sprite;
 }
 
@@ -222,7 +222,7 @@ TEST_F(SpriteDrawing, ScreenMappingUsesTheScreenCopySize) {
   displayConfig.textureSettings.maxTextureSize = 2048;
   displayConfig.windowMode = false;
   Sprite& sprite = Add("GRID", 1, 1, 2, 2);
-  SpriteExtended("GRID", {1, 0, 0, 0, 0, 0, 0, 0}, 0);
+  SpriteExtended(FindSprites("GRID"), {1, 0, 0, 0, 0, 0, 0, 0}, 0);
   // 320 x 240 fits a 512 x 256 copy.
   const std::array<float, 2> want[] = {{0, 0}, {320.0f / 512, 0}, {0, 240.0f / 256}, {320.0f / 512, 240.0f / 256}};
   for (int i = 0; i < 4; ++i) {
@@ -237,7 +237,7 @@ TEST_F(SpriteDrawing, ShapeStylesKeepEveryValueFinite) {
   Sprite& sprite = Add("GRID", 1, 1, 17, 13);
   for (int style = 0; style <= 5; ++style) {
     for (const int t : {0, 37, 1000}) {
-      SpriteExtended("GRID", {style, 0.5f, 0.4f, 1, 1, 1, 1, 0.01f}, t);
+      SpriteExtended(FindSprites("GRID"), {style, 0.5f, 0.4f, 1, 1, 1, 1, 0.01f}, t);
       for (size_t i = 0; i < sprite.gridTexCoords.size(); ++i) {
         ASSERT_TRUE(std::isfinite(sprite.gridTexCoords[i][0]) && std::isfinite(sprite.gridTexCoords[i][1]))
             << "style " << style << " vertex " << i;
@@ -246,7 +246,7 @@ TEST_F(SpriteDrawing, ShapeStylesKeepEveryValueFinite) {
     }
   }
   // Plasma without distortion maps the grid onto the texture once, corner to corner.
-  SpriteExtended("GRID", {0, 0, 0, 0, 0, 0, 0, 0}, 0);
+  SpriteExtended(FindSprites("GRID"), {0, 0, 0, 0, 0, 0, 0, 0}, 0);
   EXPECT_FLOAT_EQ(sprite.gridTexCoords.back()[0], 1.0f);
   EXPECT_FLOAT_EQ(sprite.gridTexCoords.back()[1], 1.0f);
   EXPECT_EQ(sprite.gridColors[5], (std::array<float, 4>{1, 1, 1, 1}));
@@ -256,10 +256,10 @@ TEST_F(SpriteDrawing, MaterialNamingNoMaterialLeavesTheTexture) {
   ClearMaterials();
   AddMaterial("RED", false, 4242);
   Sprite& sprite = Add("S", 1, 1);
-  SpriteMaterial({"S", "NOSUCH", "REPLACE"});
+  SpriteMaterial(FindSprites("S"), {"NOSUCH", "REPLACE"});
   EXPECT_EQ(sprite.texture, white_);
   EXPECT_EQ(sprite.textureEnvMode, static_cast<GLenum>(GL_REPLACE));
-  SpriteMaterial({"S", "RED", "SOMETHING"});
+  SpriteMaterial(FindSprites("S"), {"RED", "SOMETHING"});
   EXPECT_EQ(sprite.texture, 4242u);
   EXPECT_EQ(sprite.textureEnvMode, static_cast<GLenum>(GL_REPLACE));
   ClearMaterials();
@@ -326,8 +326,8 @@ TEST_F(SpriteDrawing, ScreenCopyThroughAMappedGridIsUprightWhenFlipped) {
     Sprite& sprite = Add("SNAP", 1.3333f, 1.0f, 9, 7);
     sprite.texture = copy;
     sprite.flipY = c.flipY;
-    SpriteExtended("SNAP", {1, 0, 0, 0, 0, 0, 0, 0}, 0);
-    SpriteRender({"SNAP", false, 1, 0, 0, 0}, 0);
+    SpriteExtended(FindSprites("SNAP"), {1, 0, 0, 0, 0, 0, 0, 0}, 0);
+    SpriteRender(FindSprites("SNAP"), {false, 1, 0, 0, 0}, 0);
     EXPECT_EQ(ReadAt(0.66f, 0.8f), c.top) << "flipY " << c.flipY;
     EXPECT_EQ(ReadAt(0.66f, 0.2f), c.bottom) << "flipY " << c.flipY;
   }

@@ -29,13 +29,14 @@ TEST_F(SceneCommands, CameraNameMustMatchExactlyAfterUpperCasing) {
     scene.cameras.back().name = name;
   }
   scene.cameraIndex = 0;
-  SceneCameraSelect({"CITY", "CAMERA01", 2.5f});
+  SceneCameraSelect(FindSceneTargets("CITY", SceneRecords::Camera, "CAMERA01"), {2.5f});
   EXPECT_EQ(scene.cameraIndex, 1);
   EXPECT_EQ(scene.cameras[1].zScale, 2.5f);
   EXPECT_EQ(scene.cameras[0].zScale, 1.0f);
   EXPECT_EQ(scene.cameras[2].zScale, 1.0f);
 
-  SceneCameraSelect({"CITY", "CAMERA02", 7});  // matches nothing: nothing changes
+  // CAMERA02 matches nothing: nothing changes.
+  SceneCameraSelect(FindSceneTargets("CITY", SceneRecords::Camera, "CAMERA02"), {7});
   EXPECT_EQ(scene.cameraIndex, 1);
   EXPECT_EQ(scene.cameras[1].zScale, 2.5f);
 }
@@ -50,7 +51,7 @@ TEST_F(SceneCommands, SceneAndLightSelection) {
       scene->lights.push_back({});
       scene->lights.back().name = name;
     }
-  SceneLightChange({"CITY", "OMNI", 0.25f, 0.5f, 0.75f, 3});
+  SceneLightChange(FindSceneTargets("CITY", SceneRecords::Lights, "OMNI"), {0.25f, 0.5f, 0.75f, 3});
   for (Scene* scene : {&city, &city2}) {
     EXPECT_EQ(scene->lights[0].color[2], 0.75f);
     EXPECT_EQ(scene->lights[1].size, 3.0f);
@@ -58,7 +59,7 @@ TEST_F(SceneCommands, SceneAndLightSelection) {
   }
   EXPECT_EQ(town.lights[0].size, 1.0f);
   // An empty scene name selects nothing.
-  SceneLightChange({"", "OMNI", 0, 0, 0, 9});
+  SceneLightChange(FindSceneTargets("", SceneRecords::Lights, "OMNI"), {0, 0, 0, 9});
   EXPECT_EQ(town.lights[0].size, 1.0f);
 }
 
@@ -76,11 +77,12 @@ class ParsysCommand : public SceneCommands {
     system.blendSrc = GL_ONE;
     system.blendDst = GL_ONE;
   }
+  static void Parsys(const ParticleSystemArgs& args) {
+    SceneParticleSystems(FindSceneTargets("SPARKS", SceneRecords::ParticleSystems, "FOUNT"), args);
+  }
   ParticleSystem& System() { return sceneTables.sceneTable[0].particleSystems[0]; }
   ParticleSystemArgs Args(int32_t amount) {
     ParticleSystemArgs args;
-    args.name = "SPARKS";
-    args.systemName = "FOUNT";
     args.enable = true;
     args.amount = amount;
     args.lifetime = 30;
@@ -96,7 +98,7 @@ class ParsysCommand : public SceneCommands {
 };
 
 TEST_F(ParsysCommand, RaisingKeepsLiveParticlesAndSeedsNewOnesAtTheEmitter) {
-  SceneParticleSystems(Args(150));
+  Parsys(Args(150));
   ParticleSystem& system = System();
   ASSERT_EQ(system.particleCount, 150);
   ASSERT_EQ(system.particles.size(), 150u);
@@ -118,7 +120,7 @@ TEST_F(ParsysCommand, RaisingKeepsLiveParticlesAndSeedsNewOnesAtTheEmitter) {
 }
 
 TEST_F(ParsysCommand, LoweringDropsTheLastParticles) {
-  SceneParticleSystems(Args(80));
+  Parsys(Args(80));
   ASSERT_EQ(System().particles.size(), 80u);
   EXPECT_EQ(System().particles[79].life, 1079);
 }
@@ -127,7 +129,7 @@ TEST_F(ParsysCommand, DisablingLeavesEverythingElse) {
   ParticleSystemArgs args = Args(5);
   args.enable = false;
   args.blendFunc = 2;
-  SceneParticleSystems(args);
+  Parsys(args);
   EXPECT_EQ(System().enabled, 0);
   EXPECT_EQ(System().particleCount, 100);
   EXPECT_EQ(System().emitter, Vec3{});
@@ -140,13 +142,13 @@ TEST_F(ParsysCommand, BlendFuncTableAndHostileAmounts) {
   for (const auto& [func, factors] : cases) {
     ParticleSystemArgs args = Args(100);
     args.blendFunc = func;
-    SceneParticleSystems(args);
+    Parsys(args);
     EXPECT_EQ(System().blendSrc, factors.first) << func;
     EXPECT_EQ(System().blendDst, factors.second) << func;
   }
-  SceneParticleSystems(Args(std::numeric_limits<int32_t>::max()));
+  Parsys(Args(std::numeric_limits<int32_t>::max()));
   EXPECT_EQ(System().particleCount, kMaxParticles);
-  SceneParticleSystems(Args(std::numeric_limits<int32_t>::min()));
+  Parsys(Args(std::numeric_limits<int32_t>::min()));
   EXPECT_EQ(System().particleCount, 0);
   EXPECT_TRUE(System().particles.empty());
 }
@@ -157,7 +159,7 @@ TEST_F(SceneCommands, FurWithOneLayerChangesOnlyLengthAlphaAndOffset) {
   SceneObject& ball = scene.objects[index];
   ball.furLayers = 8;
   ball.furTime = 30;
-  SceneFur({"FURRY", "BALL", 1, 0.4f, 0.6f, {2, 4, 6}, 90});
+  SceneFur(FindSceneTargets("FURRY", SceneRecords::Objects, "BALL"), {1, 0.4f, 0.6f, {2, 4, 6}, 90});
   EXPECT_EQ(ball.furLayers, 8);
   EXPECT_EQ(ball.furTime, 30.0f);
   EXPECT_EQ(ball.furLength, 0.4f);
@@ -168,7 +170,7 @@ TEST_F(SceneCommands, FurWithOneLayerChangesOnlyLengthAlphaAndOffset) {
   ball.flexOn = 1;
   ball.vertices.assign(4, Vec3{1, 2, 3});
   ball.vertexCount = 4;
-  SceneFur({"FURRY", "BALL", 1000000, 0.4f, 0.6f, {0, 0, 0}, 1e30f});
+  SceneFur(FindSceneTargets("FURRY", SceneRecords::Objects, "BALL"), {1000000, 0.4f, 0.6f, {0, 0, 0}, 1e30f});
   EXPECT_EQ(ball.furLayers, 50);
   EXPECT_EQ(ball.vertexFrames.size(), static_cast<size_t>(kMaxVertexFrames));
   EXPECT_EQ(ball.vertexFrames[0].size(), 4u);
@@ -177,7 +179,7 @@ TEST_F(SceneCommands, FurWithOneLayerChangesOnlyLengthAlphaAndOffset) {
 TEST_F(SceneCommands, ObjCopyStoresSpacingPlusOne) {
   Scene& scene = AddScene("GRID.3DS");
   AddSceneObject(scene, "Cube");
-  SceneObjectCopy({"GRID", "CUBE", {1, 0, 2}, {0, -1, 0.5f}, 3});
+  SceneObjectCopy(FindSceneTargets("GRID", SceneRecords::Objects, "CUBE"), {{1, 0, 2}, {0, -1, 0.5f}, 3});
   EXPECT_EQ(scene.objects[0].copyCount, (Vec3{1, 0, 2}));
   EXPECT_EQ(scene.objects[0].copySpacing, (Vec3{1, 0, 1.5f}));
   EXPECT_EQ(scene.objects[0].copyFit, 3.0f);

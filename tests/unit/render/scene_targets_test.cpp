@@ -86,4 +86,57 @@ TEST_F(SceneTargetsTest, RenderLeavesOutTheScenesTerrainsOwn) {
   EXPECT_EQ(Selected(FindDrawnScenes("LAND")), Selection{});
 }
 
+// A particle system's light by the whole name as written, the last of several; found again only
+// when the names have moved on.
+TEST(FollowedLights, TheLightOfTheSystemsOwnName) {
+  sceneTables = {};
+  Scene& scene = AppendScene("SPARKS.3DS");
+  Name(scene.lights, {"Lamp", "Lamp2", "lamp", "Spot", "Spot", "Omni\xe4", ""});
+  struct Case {
+    const char* system;
+    int32_t light;
+  };
+  const Case cases[] = {
+      {"Lamp", 0}, {"lamp", 2},     {"LAMP", -1}, {"Lam", -1}, {"Lamp2", 1},
+      {"Spot", 4}, {"Omni\xe4", 5}, {"Omni", -1}, {"", 6},     {"Sun", -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FollowedLight(scene, c.system), c.light) << c.system;
+
+  Scene lightless;
+  EXPECT_EQ(FollowedLight(lightless, "Lamp"), -1);
+}
+
+TEST(FollowedLights, FoundOnceAndAgainWhenTheNamesChange) {
+  sceneTables = {};
+  Scene& scene = AppendScene("SPARKS.3DS");
+  Name(scene.lights, {"Lamp", "Spot"});
+  Name(scene.particleSystems, {"Spot", "Smoke"});
+  FindFollowedLights(scene);
+  EXPECT_EQ(scene.particleSystems[0].followedLight, 1);
+  EXPECT_EQ(scene.particleSystems[1].followedLight, -1);
+
+  // Until the names are said to have changed, what was found stands.
+  scene.lights[0].name = "Smoke";
+  FindFollowedLights(scene);
+  EXPECT_EQ(scene.particleSystems[1].followedLight, -1);
+  SceneNamesChanged();
+  FindFollowedLights(scene);
+  EXPECT_EQ(scene.particleSystems[0].followedLight, 1);
+  EXPECT_EQ(scene.particleSystems[1].followedLight, 0);
+  EXPECT_EQ(FollowedLightOf(scene, scene.particleSystems[0]), &scene.lights[1]);
+
+  // Lights taken away by hand, unannounced: the index found is past them and leads nowhere.
+  scene.lights.pop_back();
+  FindFollowedLights(scene);
+  EXPECT_EQ(FollowedLightOf(scene, scene.particleSystems[0]), nullptr);
+  EXPECT_EQ(FollowedLightOf(scene, scene.particleSystems[1]), &scene.lights[0]);
+
+  // A scene set up afresh is found afresh.
+  Scene& other = AppendScene("OTHER.3DS");
+  Name(other.lights, {"Smoke"});
+  Name(other.particleSystems, {"Smoke"});
+  FindFollowedLights(other);
+  EXPECT_EQ(other.particleSystems[0].followedLight, 0);
+}
+
 }  // namespace

@@ -31,12 +31,12 @@ TEST_F(SpriteExplosion, MovesCellsOnlyWhenLocalTimeAdvancesAndByEveryStep) {
   Sprite& s = spriteState.spriteTable[0];
   ExplosionParams e = Params(0.3f, 0.6f);
   e.gy = -0.001f;
-  SpriteExplode("GRID", e, 10, 10);
+  SpriteExplode(FindSprites("GRID"), e, 10, 10);
   EXPECT_FALSE(s.exploded);
-  SpriteExplode("GRID", e, 10, 12);  // time ran backwards
+  SpriteExplode(FindSprites("GRID"), e, 10, 12);  // time ran backwards
   EXPECT_FALSE(s.exploded);
 
-  SpriteExplode("GRID", e, 13, 10);
+  SpriteExplode(FindSprites("GRID"), e, 13, 10);
   ASSERT_TRUE(s.exploded);
   // A cell's velocity grows by the gravity after each step, starting from v0 = v3 - 3 g.
   for (size_t at = 0; at < s.cellOffsets.size(); ++at) {
@@ -50,14 +50,14 @@ TEST_F(SpriteExplosion, MovesCellsOnlyWhenLocalTimeAdvancesAndByEveryStep) {
   EXPECT_LT(s.cellVelocities[0].x, 0);
   EXPECT_LT(s.cellVelocities[0].y - 3 * e.gy, 0);
   const Vec3 before = s.cellOffsets[0];
-  SpriteExplode("GRID", e, 13, 13);
+  SpriteExplode(FindSprites("GRID"), e, 13, 13);
   EXPECT_EQ(s.cellOffsets[0], before);
 }
 
 TEST_F(SpriteExplosion, CellAtTheCentreGetsAUniformVelocityWithinTenThousandTimesTheStrength) {
   spriteState.spriteTable.push_back(MakeSprite("GRID", 1, 1, 6, 6));
   const ExplosionParams e = Params(0.25f, 0.25f);  // vertex (1, 1) of the 5 x 5 cells
-  SpriteExplode("GRID", e, 1, 0);
+  SpriteExplode(FindSprites("GRID"), e, 1, 0);
   const Vec3 v = spriteState.spriteTable[0].cellVelocities[1 * 6 + 1];
   EXPECT_LE(std::fabs(v.x), 10000 * e.strength);
   EXPECT_LE(std::fabs(v.y), 10000 * e.strength);
@@ -68,7 +68,7 @@ TEST_F(SpriteExplosion, GridsOfTwoVerticesASideStayFinite) {
   spriteState.spriteTable.push_back(MakeSprite("A", 1, 1, 2, 6));
   spriteState.spriteTable.push_back(MakeSprite("AB", 1, 1, 6, 2));
   spriteState.spriteTable.push_back(MakeSprite("ABC", 1, 1, 0, 0));
-  SpriteExplode("A", Params(0.5f, 0.5f), 2, 0);
+  SpriteExplode(FindSprites("A"), Params(0.5f, 0.5f), 2, 0);
   for (int i = 0; i < 2; ++i) {
     EXPECT_TRUE(spriteState.spriteTable[i].exploded);
     for (const Vec3 o : spriteState.spriteTable[i].cellOffsets) {
