@@ -53,17 +53,26 @@ void FlareQuad(Vec3 a, Vec3 b) {
 struct FlareView {
   WindowProjection view;
   PixelRect drawable;
+  bool texturing;  // GL_TEXTURE_2D on entry: without it the quads show their colour alone
 };
+
+// A texel of zero alpha or zero colour adds nothing to the additive blend only when the texture
+// replaces or modulates the quad's colour.
+const TexelHull* HullInUse(const FlareView& flareView, GLuint texture, int32_t env) {
+  const GLint mode = EnvModeOrModulate(env);
+  if (!flareView.texturing || (mode != GL_MODULATE && mode != GL_REPLACE)) return nullptr;
+  return KnownTexelHull(texture);
+}
 
 // The window pixels that a flare quad (texture coordinate t along a, s along b, centred on centre;
 // a and b as they are after the quad's rotation and scale) can change: those that show the
-// texture's hull, or the whole quad when the hull is not known. The quad itself is drawn as it
+// hull in use, or the whole quad without one (null). The quad itself is drawn as it
 // is, so every pixel inside keeps its exact value; the scissor only leaves out texels that add
 // nothing.
-PixelRect FlareReach(const FlareView& flareView, GLuint texture, Vec3 centre, Vec3 a, Vec3 b) {
+PixelRect FlareReach(const FlareView& flareView, const TexelHull* hull, Vec3 centre, Vec3 a, Vec3 b) {
   float corners[kHullMaxCorners][2];
   int count = 4;
-  if (const TexelHull* hull = KnownTexelHull(texture)) {
+  if (hull != nullptr) {
     count = HullCorners(*hull, corners);
   } else {
     const float whole[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -84,9 +93,9 @@ PixelRect FlareReach(const FlareView& flareView, GLuint texture, Vec3 centre, Ve
 }
 
 // Draws the quad inside its reach; a quad that can change no pixel is counted but not sent.
-void ScissoredFlareQuad(const FlareView& flareView, GLuint texture, Vec3 centre, Vec3 a, Vec3 b, Vec3 drawnA,
+void ScissoredFlareQuad(const FlareView& flareView, const TexelHull* hull, Vec3 centre, Vec3 a, Vec3 b, Vec3 drawnA,
                         Vec3 drawnB) {
-  const PixelRect reach = FlareReach(flareView, texture, centre, a, b);
+  const PixelRect reach = FlareReach(flareView, hull, centre, a, b);
   if (reach.Empty()) {
     renderState.statistics.polygonsDrawn += 2;
     return;
@@ -109,7 +118,8 @@ void DrawGlow(const FlareView& flareView, const SceneLight& light, const SceneCa
   glScalef(k, k, k);
   glColor4f(light.color[0] + 0.2f, light.color[1] + 0.2f, light.color[2] + 0.2f, 1);
   const Vec3 a = axes.up * size, b = axes.side * size;
-  ScissoredFlareQuad(flareView, light.flareTexture2, light.position, a * k, b * k, a, b);
+  ScissoredFlareQuad(flareView, HullInUse(flareView, light.flareTexture2, light.flareEnv2), light.position, a * k,
+                     b * k, a, b);
   glPopMatrix();
 }
 
@@ -126,6 +136,7 @@ void DrawStreaks(const FlareView& flareView, const SceneLight& light, const Came
   const Vec3 a = axes.up * s;
   const Vec3 b = axes.side * s;
   BindTexture(light.flareTexture, light.flareEnv);
+  const TexelHull* hull = HullInUse(flareView, light.flareTexture, light.flareEnv);
   const float t = static_cast<float>(time);
   for (const Streak& streak : kStreaks) {
     glPushMatrix();
@@ -136,7 +147,7 @@ void DrawStreaks(const FlareView& flareView, const SceneLight& light, const Came
     float rgb[3] = {0.1f, 0.1f, 0.1f};
     rgb[streak.channel] += light.color[streak.channel];
     glColor4f(rgb[0], rgb[1], rgb[2], light.flareFade);
-    ScissoredFlareQuad(flareView, light.flareTexture, light.position, TurnAbout(a, axes.dir, angle) * m,
+    ScissoredFlareQuad(flareView, hull, light.position, TurnAbout(a, axes.dir, angle) * m,
                        TurnAbout(b, axes.dir, angle) * m, a, b);
     glPopMatrix();
   }
@@ -176,7 +187,7 @@ void DrawLightFlares(Scene& scene, int32_t time, int32_t steps) {
   const SceneCamera& camera = scene.cameras[scene.cameraIndex];
   const CameraAxes axes = CameraAxesOf(camera.eye, camera.target);
   glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT | GL_SCISSOR_BIT);
-  const FlareView flareView{ReadWindowProjection(), DrawableRect()};
+  const FlareView flareView{ReadWindowProjection(), DrawableRect(), glIsEnabled(GL_TEXTURE_2D) == GL_TRUE};
   // Flares write no depth, so every light's test can read the depth buffer before any of them is
   // drawn: the driver finishes the frame so far once, not once per light.
   for (int32_t i = 0; i < LightCount(scene); ++i) {
