@@ -9,8 +9,11 @@
 #include "base/constants.h"
 #include "base/display_config.h"
 #include "data/convert.h"
+#include "gl/pixel_rect.h"
+#include "gl/texel_hull.h"
 #include "gl/texture_bind.h"
 #include "render/render_state.h"
+#include "render/window_extent.h"
 
 namespace {
 
@@ -45,38 +48,107 @@ void FlareQuad(Vec3 a, Vec3 b) {
   renderState.statistics.polygonsDrawn += 2;
 }
 
+// Where the flares of one frame may draw: the camera's view and the pixels open to them on entry
+// (the viewport within a letterbox's or a mask's scissor).
+struct FlareView {
+  WindowProjection view;
+  PixelRect drawable;
+  bool texturing;  // GL_TEXTURE_2D on entry: without it the quads show their colour alone
+};
+
+// A texel of zero alpha or zero colour adds nothing to the additive blend only when the texture
+// replaces or modulates the quad's colour.
+const TexelHull* HullInUse(const FlareView& flareView, GLuint texture, int32_t env) {
+  const GLint mode = EnvModeOrModulate(env);
+  if (!flareView.texturing || (mode != GL_MODULATE && mode != GL_REPLACE)) return nullptr;
+  return KnownTexelHull(texture);
+}
+
+// The window pixels that a flare quad (texture coordinate t along a, s along b, centred on centre;
+// a and b as they are after the quad's rotation and scale) can change: those that show the
+// hull in use, or the whole quad without one (null). The quad itself is drawn as it
+// is, so every pixel inside keeps its exact value; the scissor only leaves out texels that add
+// nothing.
+PixelRect FlareReach(const FlareView& flareView, const TexelHull* hull, Vec3 centre, Vec3 a, Vec3 b) {
+  float corners[kHullMaxCorners][2];
+  int count = 4;
+  if (hull != nullptr) {
+    count = HullCorners(*hull, corners);
+  } else {
+    const float whole[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    std::copy(&whole[0][0], &whole[0][0] + 8, &corners[0][0]);
+  }
+  if (count < 3) return {};
+  Vec3 points[kHullMaxCorners];
+  for (int i = 0; i < count; ++i)
+    points[i] = centre + b * (corners[i][0] - 0.5f) + a * (corners[i][1] - 0.5f);
+  Vec3 fan[3 * (kHullMaxCorners - 2)];
+  int fanCount = 0;
+  for (int i = 1; i + 1 < count; ++i) {
+    fan[fanCount++] = points[0];
+    fan[fanCount++] = points[i];
+    fan[fanCount++] = points[i + 1];
+  }
+  return Intersection(TrianglesExtent(flareView.view, fan, static_cast<size_t>(fanCount)), flareView.drawable);
+}
+
+// Draws the quad inside its reach; a quad that can change no pixel is counted but not sent.
+void ScissoredFlareQuad(const FlareView& flareView, const TexelHull* hull, Vec3 centre, Vec3 a, Vec3 b, Vec3 drawnA,
+                        Vec3 drawnB) {
+  const PixelRect reach = FlareReach(flareView, hull, centre, a, b);
+  if (reach.Empty()) {
+    renderState.statistics.polygonsDrawn += 2;
+    return;
+  }
+  ScissorTo(reach);
+  FlareQuad(drawnA, drawnB);
+}
+
 float FlareSize(const SceneLight& light, int32_t time) {
   const float pulse = std::sin(kPiFloat * (static_cast<float>(time) + light.pulsePhase) * light.pulseFrequency);
   return light.size + 0.3f * light.pulseAmplitude * (1 + pulse);
 }
 
-// Drawn before the visibility test and never faded; scaled with the distance so that its size on
-// screen stays the same.
-void DrawGlow(const SceneLight& light, const SceneCamera& camera, const CameraAxes& axes, float size) {
+// Never faded; scaled with the distance so that its size on screen stays the same.
+void DrawGlow(const FlareView& flareView, const SceneLight& light, const SceneCamera& camera, const CameraAxes& axes,
+              float size) {
   BindTexture(light.flareTexture2, light.flareEnv2);
   glPushMatrix();
   const float k = 0.3f * Length(camera.eye - light.position);
   glScalef(k, k, k);
   glColor4f(light.color[0] + 0.2f, light.color[1] + 0.2f, light.color[2] + 0.2f, 1);
-  FlareQuad(axes.up * size, axes.side * size);
+  const Vec3 a = axes.up * size, b = axes.side * size;
+  ScissoredFlareQuad(flareView, HullInUse(flareView, light.flareTexture2, light.flareEnv2), light.position, a * k,
+                     b * k, a, b);
   glPopMatrix();
 }
 
-void DrawStreaks(const SceneLight& light, const CameraAxes& axes, float size, int32_t time) {
+// v turned by angle (degrees) about the unit axis, for v at right angles to the axis.
+Vec3 TurnAbout(Vec3 v, Vec3 axis, float degrees) {
+  const double radians = static_cast<double>(degrees) * kPi / 180.0;
+  const float c = static_cast<float>(std::cos(radians)), s = static_cast<float>(std::sin(radians));
+  return v * c + Cross(axis, v) * s;
+}
+
+void DrawStreaks(const FlareView& flareView, const SceneLight& light, const CameraAxes& axes, float size,
+                 int32_t time) {
   const float s = light.flareFade * size;
   const Vec3 a = axes.up * s;
   const Vec3 b = axes.side * s;
   BindTexture(light.flareTexture, light.flareEnv);
+  const TexelHull* hull = HullInUse(flareView, light.flareTexture, light.flareEnv);
   const float t = static_cast<float>(time);
   for (const Streak& streak : kStreaks) {
     glPushMatrix();
-    glRotatef(streak.turn * kPiFloat * t, axes.dir.x, axes.dir.y, axes.dir.z);
+    const float angle = streak.turn * kPiFloat * t;
+    glRotatef(angle, axes.dir.x, axes.dir.y, axes.dir.z);
     const float m = 3.0f + streak.amplitude * std::fabs(std::sin(kPiFloat * t / streak.period));
     glScalef(m, m, m);
     float rgb[3] = {0.1f, 0.1f, 0.1f};
     rgb[streak.channel] += light.color[streak.channel];
     glColor4f(rgb[0], rgb[1], rgb[2], light.flareFade);
-    FlareQuad(a, b);
+    ScissoredFlareQuad(flareView, hull, light.position, TurnAbout(a, axes.dir, angle) * m,
+                       TurnAbout(b, axes.dir, angle) * m, a, b);
     glPopMatrix();
   }
 }
@@ -114,23 +186,29 @@ void DrawLightFlares(Scene& scene, int32_t time, int32_t steps) {
     return;
   const SceneCamera& camera = scene.cameras[scene.cameraIndex];
   const CameraAxes axes = CameraAxesOf(camera.eye, camera.target);
-  glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT);
+  glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT | GL_SCISSOR_BIT);
+  const FlareView flareView{ReadWindowProjection(), DrawableRect(), glIsEnabled(GL_TEXTURE_2D) == GL_TRUE};
+  // Flares write no depth, so every light's test can read the depth buffer before any of them is
+  // drawn: the driver finishes the frame so far once, not once per light.
+  for (int32_t i = 0; i < LightCount(scene); ++i) {
+    SceneLight& light = scene.lights[i];
+    if (FlareSize(light, time) > 0) UpdateFade(light, LightUnoccluded(flareView.view, light.position), steps);
+  }
   glDisable(GL_LIGHTING);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
-  const WindowProjection view = ReadWindowProjection();
+  glEnable(GL_SCISSOR_TEST);
   for (int32_t i = 0; i < LightCount(scene); ++i) {
-    SceneLight& light = scene.lights[i];
+    const SceneLight& light = scene.lights[i];
     const float size = FlareSize(light, time);
     if (!(size > 0)) continue;
     glPushMatrix();
     glTranslatef(light.position.x, light.position.y, light.position.z);
-    DrawGlow(light, camera, axes, size);
-    UpdateFade(light, LightUnoccluded(view, light.position), steps);
+    DrawGlow(flareView, light, camera, axes, size);
     // Faded out, the streaks shrink to a point and cover no pixel.
-    if (light.flareFade > 0) DrawStreaks(light, axes, size, time);
+    if (light.flareFade > 0) DrawStreaks(flareView, light, axes, size, time);
     glPopMatrix();
   }
   glPopAttrib();

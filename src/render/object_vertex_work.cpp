@@ -7,6 +7,7 @@
 #include "base/display_config.h"
 #include "data/convert.h"
 #include "gl/gl_save.h"
+#include "gl/texel_hull.h"
 #include "render/draw_object.h"
 #include "render/render_state.h"
 #include "render/transforms.h"
@@ -67,6 +68,7 @@ void UploadImage(uint32_t texture, const std::vector<uint32_t>& image, int32_t w
   glPixelStorei(GL_UNPACK_ROW_LENGTH, w);
   const GLsizei uw = std::min({w, displayConfig.textureSettings.maxTextureSize, static_cast<int32_t>(tw)});
   const GLsizei uh = std::min({h, displayConfig.textureSettings.maxTextureSize, static_cast<int32_t>(th)});
+  ForgetTexelHull(texture);
   if (uw > 0 && uh > 0) glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, uw, uh, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   saved.Restore();
@@ -177,6 +179,7 @@ void UpdateRefraction(SceneObject& object) {
   // The copy lands at the same position in the texture, so it must also fit the texture.
   maxX = std::min(maxX, static_cast<int32_t>(textureW));
   maxY = std::min(maxY, static_cast<int32_t>(textureH));
+  ForgetTexelHull(object.refractTexture);
   if (minX < maxX && minY < maxY)
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, minX, minY, minX, minY, maxX - minX, maxY - minY);
   int32_t tw = 0, th = 0;

@@ -9,6 +9,7 @@
 #include "base/display_config.h"
 #include "base/vec_math.h"
 #include "data/convert.h"
+#include "gl/texel_hull.h"
 
 uint32_t NextPictureRandom() {
   spriteState.pictureRandomState *= 22695477u;
@@ -87,6 +88,7 @@ void UploadPixelsToTexture(const uint32_t* pixels, int32_t width, int32_t height
   const int32_t w = std::min({width, displayConfig.textureSettings.maxTextureSize, textureWidth});
   const int32_t h = std::min({height, displayConfig.textureSettings.maxTextureSize, textureHeight});
   if (w <= 0 || h <= 0) return;
+  ForgetTexelHull(texture);
   // A clipped upload must still step through the picture's rows at their full length.
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, width);

@@ -1,6 +1,7 @@
 #include <GL/glu.h>
 
 #include "base/display_config.h"
+#include "gl/texel_hull.h"
 #include "textures/texture_creation.h"
 
 #ifndef GL_CLAMP_TO_EDGE
@@ -48,6 +49,16 @@ GLuint UploadTexture(const uint8_t* rgba, int width, int height, GLenum format, 
   else
     gluBuild2DMipmaps(GL_TEXTURE_2D, static_cast<GLint>(internalFormat), width, height, GL_RGBA,
                       GL_UNSIGNED_BYTE, rgba);
+  // The hull holds for what is sampled only when that is these texels as they are: no mipmap
+  // levels averaged from them, no lossy compression, no linear filter wrapping round to the
+  // opposite edge. Fewer bits per channel only turn small values into zeros.
+  const bool uncompressed = internalFormat != GL_COMPRESSED_RGBA_ARB && internalFormat != GL_COMPRESSED_RGB_ARB;
+  const bool singleLevel = minFilter == GL_NEAREST || minFilter == GL_LINEAR;
+  const bool noWrapRound = minFilter == GL_NEAREST || wrap != GL_REPEAT;
+  if (uncompressed && singleLevel && noWrapRound && (format == GL_RGBA || format == GL_RGB))
+    RecordTexelHull(name, FindTexelHull(rgba, width, height, format == GL_RGBA));
+  else
+    ForgetTexelHull(name);
   return name;
 }
 

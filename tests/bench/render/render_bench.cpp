@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -16,6 +17,7 @@
 #include "base/display_config.h"
 #include "base/text_case.h"
 #include "data/random.h"
+#include "gl/texel_hull.h"
 #include "platform/message_box.h"
 #include "render/draw_object.h"
 #include "render/fur_shells.h"
@@ -31,6 +33,7 @@
 #include "scene/three_ds_loader.h"
 #include "scene_description.h"
 #include "shell/display.h"
+#include "textures/texture_creation.h"
 
 namespace {
 
@@ -140,6 +143,46 @@ void BM_FlareDepthRead(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FlareDepthRead)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+
+// The production's flare texture in shape: a warm ring whose corners are empty, uploaded as the
+// materials are (so its texel hull is known).
+GLuint RingTexture() {
+  const int n = 256;
+  std::vector<uint8_t> rgba(n * n * 4, 0);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      const double r = std::hypot(x + 0.5 - n / 2, y + 0.5 - n / 2) / (n / 2);
+      const double v = r < 1 ? 4 * r * (1 - r) : 0;
+      uint8_t* texel = &rgba[(y * n + x) * 4];
+      texel[0] = static_cast<uint8_t>(255 * v);
+      texel[1] = static_cast<uint8_t>(191 * v);
+      texel[2] = static_cast<uint8_t>(89 * v);
+      texel[3] = static_cast<uint8_t>(255 * v);
+    }
+  return UploadTexture(rgba.data(), n, n, GL_RGBA, GL_NEAREST, GL_CLAMP, false);
+}
+
+// The planet with its flares on the ring texture. range(0) = 1: each glow and streak scissored to
+// the ring's texel hull; 0: the hull forgotten, so each quad is scissored to its own outline.
+void BM_PlanetFlaresOnRing(benchmark::State& state) {
+  const std::vector<DescribedScene> described = ProductionScenes();
+  sceneTables = {};
+  Scene& scene = LoadDescribed(described.at(0));
+  const GLuint texture = RingTexture();
+  if (state.range(0) == 0) ForgetTexelHull(texture);
+  for (SceneLight& light : scene.lights) light.flareTexture = light.flareTexture2 = texture;
+  state.SetLabel(state.range(0) == 1 ? "scissored to the texel hull" : "scissored to the quad");
+  int32_t time = 0;
+  for (auto _ : state) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    RenderScene(scene, time, time - 1);
+    glFinish();
+    ++time;
+  }
+  ForgetTexelHull(texture);
+  glDeleteTextures(1, &texture);
+}
+BENCHMARK(BM_PlanetFlaresOnRing)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 struct Mode {
   const char* name;

@@ -1,8 +1,16 @@
 // Light flares: the streaks fade while a box hides the light and come back when it is uncovered,
 // a jump back in time ends the fade at once, the depth read stays inside the window, a light of
-// size 0 draws nothing, and the pass leaves the GL state as it found it.
+// size 0 draws nothing, the pass leaves the GL state as it found it, and the scissor around a
+// texture's texel hull changes no pixel.
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glu.h>
+
+#include <vector>
+
+#include "gl/texel_hull.h"
+#include "textures/texture_creation.h"
 
 #include "render/light_flares.h"
 #include "render/render_scene.h"
@@ -108,6 +116,62 @@ TEST_F(LightFlares, PassRestoresTheGlState) {
   EXPECT_EQ(color[2], 0.75f);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   glDisable(GL_LIGHTING);
+}
+
+// A 64 x 64 texture that adds light only in a small patch off its centre (s 40-59, t 6-19), so
+// that a scissor turned, mirrored or swapped from the quad's own orientation cuts visible texels.
+GLuint PatchTexture() {
+  std::vector<uint8_t> rgba(64 * 64 * 4, 0);
+  for (int t = 6; t < 20; ++t)
+    for (int s = 40; s < 60; ++s) {
+      uint8_t* texel = &rgba[(t * 64 + s) * 4];
+      texel[0] = static_cast<uint8_t>(100 + 7 * (s - 40));
+      texel[1] = static_cast<uint8_t>(60 + 9 * (t - 6));
+      texel[2] = 90;
+      texel[3] = 200;
+    }
+  return UploadTexture(rgba.data(), 64, 64, GL_RGBA, GL_NEAREST, GL_CLAMP, false);
+}
+
+TEST_F(LightFlares, ScissorToTheTexelHullChangesNoPixelAndFillsLess) {
+  Scene& scene = LoadScene(kHiddenLight);
+  MoveLight(scene, {1.5f, -3, 0.5f});
+  const GLuint texture = PatchTexture();
+  ASSERT_NE(KnownTexelHull(texture), nullptr);
+  const TexelHull hull = *KnownTexelHull(texture);
+  scene.lights[0].flareTexture = scene.lights[0].flareTexture2 = texture;
+  GLuint query = 0;
+  glGenQueries(1, &query);
+  // The frame at time t, its pixels and the samples it filled; time does not advance, so the
+  // fade stays at 1 and both frames turn and scale the streaks alike.
+  const auto frame = [&](int32_t t, GLuint& samples) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBeginQuery(GL_SAMPLES_PASSED, query);
+    RenderScene(scene, t, t);
+    glEndQuery(GL_SAMPLES_PASSED);
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+    std::vector<uint8_t> pixels(static_cast<size_t>(kGlTestWidth) * kGlTestHeight * 4);
+    glReadPixels(0, 0, kGlTestWidth, kGlTestHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+  };
+  for (const int32_t t : {0, 37, 90, 151, 260}) {
+    RecordTexelHull(texture, hull);
+    GLuint scissored = 0, whole = 0;
+    const std::vector<uint8_t> withHull = frame(t, scissored);
+    ForgetTexelHull(texture);
+    const std::vector<uint8_t> withoutHull = frame(t, whole);
+    EXPECT_EQ(scene.lights[0].flareFade, 1.0f);
+    EXPECT_TRUE(withHull == withoutHull) << "time " << t;
+    EXPECT_LT(scissored, whole) << "time " << t;
+  }
+  // The patch shows: the flares add light somewhere off the box.
+  GLuint samples = 0;
+  const std::vector<uint8_t> pixels = frame(37, samples);
+  size_t lit = 0;
+  for (size_t i = 0; i < pixels.size(); i += 4) lit += pixels[i] > 0 ? 1 : 0;
+  EXPECT_GT(lit, 100u);
+  glDeleteQueries(1, &query);
+  glDeleteTextures(1, &texture);
 }
 
 // Window coordinates straight from (x, y); depth 0.5 at z = 0.
