@@ -34,7 +34,7 @@ const std::vector<Codecs>& KnownCodecs() {
   static const std::vector<Codecs> codecs = {
       // yuv420p is what players and browsers can show. At constant quality a faster preset costs
       // file size, not picture: ultrafast at 17 comes out as close to the frames (SSIM) as fast did
-      // at 18, in 4.5 times less of the processor time the renderer needs on two cores. The
+      // at 18, in a quarter of its processor time, which the renderer needs on two cores. The
       // animation tune adds two B-frames, which win back a fifth of the size for almost nothing.
       {".mp4", {"-c:v", "libx264", "-preset", "ultrafast", "-tune", "animation", "-pix_fmt", "yuv420p"}, 17, false,
        {"-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart"}},
