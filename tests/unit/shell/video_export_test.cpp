@@ -55,8 +55,8 @@ TEST(VideoExport, EncoderArgumentsCarryRateQualityAndSize) {
     std::vector<std::vector<std::string>> present;
     std::vector<std::string> absent;
   } cases[] = {
-      {"/v/a.mp4", 60, -1, 0, {{"-r", "60", "-i", "pipe:0"}, {"-c:v", "libx264"}, {"-crf", "18"}}, {"-b:v"}},
-      {"/v/a.mp4", 30, 23, 0, {{"-r", "30"}, {"-crf", "23"}}, {"-b:v"}},
+      {"/v/a.mp4", 60, -1, 0, {{"-r", "60", "-i", "pipe:0"}, {"-c:v", "libx264"}, {"-crf", "17"}}, {"-b:v"}},
+      {"/v/a.mp4", 30, 23, 0, {{"-r", "30"}, {"-preset", "ultrafast", "-tune", "animation"}, {"-crf", "23"}}, {"-b:v"}},
       {"/v/a.mp4", 50, -1, 8000, {{"-r", "50"}, {"-b:v", "8000k"}}, {"-crf"}},
       {"/v/a.webm", 60, -1, 0, {{"-c:v", "libvpx-vp9"}, {"-b:v", "0", "-crf", "31"}, {"-c:a", "libopus"}}, {}},
       {"/v/a.webm", 60, 40, 0, {{"-b:v", "0", "-crf", "40"}}, {}},
