@@ -46,6 +46,10 @@ constexpr double kBufferMs = 1024 * 1000.0 / 44100;
 // The dummy driver's thread falls behind when the machine is starved, so bounds that a late audio
 // thread could break are loose; bounds that only a wrong clock could break stay tight.
 constexpr double kStarvedMs = 120;
+// How far a late thread may leave the position behind: only a bound it can break alone (the
+// position lagging, an end coming late) takes this; a two-sided bound stays at kStarvedMs. Other
+// tests and builds sharing two cores have made the thread 190 ms late.
+constexpr double kLateMs = 300;
 
 // Frequency of the centre of spectrum band `band`.
 inline double BandFrequency(int band) { return band * 44100.0 / 1024.0; }

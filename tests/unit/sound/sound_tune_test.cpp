@@ -92,7 +92,7 @@ TEST_F(SoundTest, TuneAndStreamShareTheDevice) {
   const double elapsed = WallMs() - played;
   const int32_t pos = SoundStreamTimeMs();
   EXPECT_LE(pos, elapsed + 3);
-  EXPECT_GE(pos, elapsed - kBufferMs - kStarvedMs);
+  EXPECT_GE(pos, elapsed - kBufferMs - kLateMs);
   SoundTuneStopAll();
   SoundTuneFree();
   EXPECT_TRUE(SoundStreamIsPlaying());
