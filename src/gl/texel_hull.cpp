@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-TexelHull FindTexelHull(const uint8_t* rgba, int32_t width, int32_t height, bool hasAlpha) {
+TexelHull FindTexelHull(const uint8_t* rgba, int32_t width, int32_t height) {
   TexelHull hull;
   hull.width = width;
   hull.height = height;
@@ -12,7 +12,7 @@ TexelHull FindTexelHull(const uint8_t* rgba, int32_t width, int32_t height, bool
     const uint8_t* row = rgba + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
     for (int32_t x = 0; x < width; ++x) {
       const uint8_t* texel = row + static_cast<size_t>(x) * 4;
-      if ((texel[0] | texel[1] | texel[2]) == 0 || (hasAlpha && texel[3] == 0)) continue;
+      if ((texel[0] | texel[1] | texel[2]) == 0) continue;
       if (hull.empty) {
         hull.empty = false;
         hull.minX = hull.maxX = x;

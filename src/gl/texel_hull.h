@@ -1,7 +1,8 @@
 // Where a texture can add light. Flares are drawn additively (GL_SRC_ALPHA, GL_ONE) with the texture
-// modulating their colour, so a texel whose alpha or whose colour is zero adds nothing: a flare quad
-// changes pixels only where it shows the texels inside this hull, and the software renderer is
-// spared the rest of the quad by a scissor around it.
+// modulating their colour, so where every texel a sample filters has zero colour the quad adds
+// nothing: a flare quad changes pixels only where it shows the texels inside this hull, and the
+// software renderer is spared the rest of the quad by a scissor around it. Alpha does not decide:
+// a linear filter between a coloured texel of alpha 0 and a black one of alpha 1 gives both.
 // The hull is an octagon over texel indices (bounds on x, y, x + y and x - y), found once from the
 // pixels when a texture is made. It stays known per GL texture name only while nothing writes into
 // that texture: every writer forgets it, and an unknown hull means the whole texture.
@@ -22,9 +23,8 @@ struct TexelHull {
   bool operator==(const TexelHull&) const = default;
 };
 
-// rgba: width x height texels of 4 bytes. Without alpha (an RGB texture samples alpha 1) only the
-// colour decides.
-TexelHull FindTexelHull(const uint8_t* rgba, int32_t width, int32_t height, bool hasAlpha);
+// rgba: width x height texels of 4 bytes.
+TexelHull FindTexelHull(const uint8_t* rgba, int32_t width, int32_t height);
 
 constexpr int kHullMaxCorners = 8;
 // The hull in texture coordinates (0 to 1 both ways, s along x, t along y), widened by a texel on

@@ -56,7 +56,7 @@ GLuint UploadTexture(const uint8_t* rgba, int width, int height, GLenum format, 
   const bool singleLevel = minFilter == GL_NEAREST || minFilter == GL_LINEAR;
   const bool noWrapRound = minFilter == GL_NEAREST || wrap != GL_REPEAT;
   if (uncompressed && singleLevel && noWrapRound && (format == GL_RGBA || format == GL_RGB))
-    RecordTexelHull(name, FindTexelHull(rgba, width, height, format == GL_RGBA));
+    RecordTexelHull(name, FindTexelHull(rgba, width, height));
   else
     ForgetTexelHull(name);
   return name;

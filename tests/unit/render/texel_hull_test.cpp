@@ -30,19 +30,18 @@ TexelHull Hull(int32_t w, int32_t h, int32_t minX, int32_t maxX, int32_t minY, i
   return {false, w, h, minX, maxX, minY, maxY, minSum, maxSum, minDiff, maxDiff};
 }
 
-TEST(TexelHull, CountsTheTexelsWhoseColourAndAlphaAreBothAboveZero) {
+TEST(TexelHull, CountsTheTexelsWhoseColourIsAboveZero) {
   const struct {
     const char* name;
     std::vector<std::string> rows;
-    bool hasAlpha;
     TexelHull expected;
   } cases[] = {
-      {"nothing adds", {"....", "....", "...."}, true, {true, 4, 3}},
-      {"colour without alpha", {"....", ".aa.", "...."}, true, {true, 4, 3}},
-      {"alpha on black", {"cccc", "cccc", "cccc"}, true, {true, 4, 3}},
-      {"colour without alpha, RGB texture", {"....", ".a..", "...."}, false, Hull(4, 3, 1, 1, 1, 1, 2, 2, 0, 0)},
-      {"one texel", {"....", "....", "..#."}, true, Hull(4, 3, 2, 2, 2, 2, 4, 4, 0, 0)},
-      {"every texel", {"###", "###"}, true, Hull(3, 2, 0, 2, 0, 1, 0, 3, -1, 2)},
+      {"nothing adds", {"....", "....", "...."}, {true, 4, 3}},
+      {"alpha on black", {"cccc", "cccc", "cccc"}, {true, 4, 3}},
+      // Filtered together, the two give colour and alpha: the coloured one counts.
+      {"colour without alpha beside alpha on black", {"....", ".ac.", "...."}, Hull(4, 3, 1, 1, 1, 1, 2, 2, 0, 0)},
+      {"one texel", {"....", "....", "..#."}, Hull(4, 3, 2, 2, 2, 2, 4, 4, 0, 0)},
+      {"every texel", {"###", "###"}, Hull(3, 2, 0, 2, 0, 1, 0, 3, -1, 2)},
       // A ring: the box is the whole picture, the diagonals cut its empty corners.
       {"ring",
        {"..##..",  //
@@ -51,15 +50,15 @@ TEST(TexelHull, CountsTheTexelsWhoseColourAndAlphaAreBothAboveZero) {
         "#....#",  //
         ".#..#.",  //
         "..##.."},
-       true, Hull(6, 6, 0, 5, 0, 5, 2, 8, -3, 3)},
-      {"diagonal line", {"#...", ".#..", "..#."}, true, Hull(4, 3, 0, 2, 0, 2, 0, 4, 0, 0)},
+       Hull(6, 6, 0, 5, 0, 5, 2, 8, -3, 3)},
+      {"diagonal line", {"#...", ".#..", "..#."}, Hull(4, 3, 0, 2, 0, 2, 0, 4, 0, 0)},
   };
   for (const auto& c : cases) {
     const std::vector<uint8_t> rgba = Picture(c.rows);
     const int32_t w = static_cast<int32_t>(c.rows[0].size()), h = static_cast<int32_t>(c.rows.size());
-    EXPECT_EQ(FindTexelHull(rgba.data(), w, h, c.hasAlpha), c.expected) << c.name;
+    EXPECT_EQ(FindTexelHull(rgba.data(), w, h), c.expected) << c.name;
   }
-  EXPECT_TRUE(FindTexelHull(nullptr, 4, 4, true).empty);
+  EXPECT_TRUE(FindTexelHull(nullptr, 4, 4).empty);
   EXPECT_EQ(HullCorners(TexelHull{true, 4, 4}, nullptr), 0);
 }
 
@@ -82,7 +81,7 @@ TEST(TexelHull, PolygonHoldsEveryTexelThatAddsWithATexelOfMarginAndCutsEmptyCorn
       const double dx = x + 0.5 - 32, dy = y + 0.5 - 32;
       if (dx * dx + dy * dy < 30 * 30) std::fill_n(&rgba[(y * n + x) * 4], 4, uint8_t{255});
     }
-  const TexelHull hull = FindTexelHull(rgba.data(), n, n, true);
+  const TexelHull hull = FindTexelHull(rgba.data(), n, n);
   float corners[kHullMaxCorners][2];
   const int count = HullCorners(hull, corners);
   ASSERT_EQ(count, 8);
@@ -106,7 +105,7 @@ TEST(TexelHull, PolygonHoldsEveryTexelThatAddsWithATexelOfMarginAndCutsEmptyCorn
   }
   // A texture that adds everywhere keeps its four corners.
   const std::vector<uint8_t> full(8 * 4 * 4, 255);
-  EXPECT_EQ(HullCorners(FindTexelHull(full.data(), 8, 4, true), corners), 4);
+  EXPECT_EQ(HullCorners(FindTexelHull(full.data(), 8, 4), corners), 4);
 }
 
 TEST(TexelHull, KnownUntilForgotten) {
