@@ -43,7 +43,8 @@ GLuint UploadTexture(const uint8_t* rgba, int width, int height, GLenum format, 
                   static_cast<GLint>(MagnificationFilterFor(minFilter)));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
   const GLenum internalFormat = ChooseInternalFormat(format, compress);
-  if (minFilter == GL_NEAREST || minFilter == GL_LINEAR)
+  const bool singleLevel = minFilter == GL_NEAREST || minFilter == GL_LINEAR;
+  if (singleLevel)
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width, height, 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, rgba);
   else
@@ -53,7 +54,6 @@ GLuint UploadTexture(const uint8_t* rgba, int width, int height, GLenum format, 
   // levels averaged from them, no lossy compression, no linear filter wrapping round to the
   // opposite edge. Fewer bits per channel only turn small values into zeros.
   const bool uncompressed = internalFormat != GL_COMPRESSED_RGBA_ARB && internalFormat != GL_COMPRESSED_RGB_ARB;
-  const bool singleLevel = minFilter == GL_NEAREST || minFilter == GL_LINEAR;
   const bool noWrapRound = minFilter == GL_NEAREST || wrap != GL_REPEAT;
   if (uncompressed && singleLevel && noWrapRound && (format == GL_RGBA || format == GL_RGB))
     RecordTexelHull(name, FindTexelHull(rgba, width, height));
